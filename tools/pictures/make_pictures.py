@@ -475,9 +475,9 @@ def recipes():
         "creature.gif": lambda: gif(creature_indexed()),
         "target.gif": lambda: gif(creature_indexed().mirrored()),
         "jeu.cur": lambda: icon_file(
-            [icon_image(render("hand.svg", 32, 32, {"turn": "0"}), HAND_PALETTE)], hotspot=(4, 16)),
+            [icon_image(render("hand.svg", 32, 32, {"turn": "translate(0 0)"}), HAND_PALETTE)], hotspot=(4, 16)),
         "pointer.cur": lambda: icon_file(
-            [icon_image(render("hand.svg", 32, 32, {"turn": "45"}), HAND_PALETTE)], hotspot=(7, 7)),
+            [icon_image(render("hand.svg", 32, 32, {"turn": "translate(7 7) rotate(45) scale(0.93) translate(-4 -16)"}), HAND_PALETTE)], hotspot=(7, 7)),
         "ball.gif": lambda: gif(gif_picture("ball.svg", (109, 108), 247, keep=[NEAR_BLACK])),
         "aide.ico": lambda: icon_file([
             aide_image(AIDE_RED_PALETTE, {"disc": "#ffffff", "shade": "#c0c0c0", "mark": "#e01010",
