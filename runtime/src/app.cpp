@@ -1,0 +1,146 @@
+#include "runtime/app.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/errors.h"
+#include "runtime/form.h"
+#include "runtime/src/native.h"
+#include "runtime/testing.h"
+
+namespace forms {
+
+namespace {
+
+// Thrown by end() to unwind the handler that asked, up to where the runtime called it.
+struct EndProgram {};
+
+int depth = 0;       // handlers running, nested inside message boxes
+bool ending = false; // the program is ending: no handler runs any more
+std::function<int(const testing::MessageBoxCall&)> boxHandler;
+std::function<void(int)> endHandler;
+
+// Closes every window without Unload handlers and leaves the event loop with the status.
+void shutdown(int status)
+{
+    if (ending)
+        return;
+    ending = true;
+    for (FormBase* form : FormBase::all())
+        form->destroy();
+    if (endHandler)
+        endHandler(status);
+    else
+        QCoreApplication::exit(status);
+}
+
+void untrapped(const char* message)
+{
+    // Its course: the player is told, and the program ends with status 1.
+    std::fprintf(stderr, "Ivrandel: %s\n", message);
+    try {
+        msgBox(message, style::critical, "Ivrandel");
+    } catch (const EndProgram&) {
+    }
+    shutdown(1);
+}
+
+} // namespace
+
+namespace detail {
+
+void dispatch(const std::function<void()>& handler)
+{
+    if (ending || !handler)
+        return;
+    ++depth;
+    try {
+        handler();
+    } catch (const EndProgram&) {
+    } catch (const Error& e) {
+        untrapped(e.what());
+    } catch (const std::exception& e) {
+        untrapped((std::string("Erreur interne : ") + e.what()).c_str());
+    }
+    --depth;
+    // Under tests the program "ends" many times; once the outermost handler is done the runtime
+    // is ready to serve again.
+    if (depth == 0 && endHandler)
+        ending = false;
+}
+
+bool realMotion(const QPoint& globalPos)
+{
+    static QPoint last(-1000000, -1000000);
+    if (globalPos == last)
+        return false;
+    last = globalPos;
+    return true;
+}
+
+int buttons(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int shift(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace detail
+
+int msgBox(std::string_view prompt, int style, std::string_view title)
+{
+    if (boxHandler)
+        return boxHandler({std::string(prompt), style, std::string(title)});
+    const QString text = QString::fromUtf8(prompt.data(), qsizetype(prompt.size()));
+    const QString caption = QString::fromUtf8(title.data(), qsizetype(title.size()));
+    const auto icon = (style & 0x70) == style::information ? QMessageBox::Information
+                    : (style & 0x70) == style::critical    ? QMessageBox::Critical
+                                                           : QMessageBox::NoIcon;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    // No timer ticks under the box: the handler that opened it has not finished.
+    detail::pauseTimers(true);
+    box.exec();
+    detail::pauseTimers(false);
+    if (ending)
+        throw EndProgram{};
+    return 1;
+}
+
+void end()
+{
+    shutdown(0);
+    throw EndProgram{};
+}
+
+int run(int argc, char** argv, const Project& project)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display the toolkit would abort; say so plainly instead.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n",
+                     int(project.name.size()), project.name.data());
+        return 1;
+    }
+#endif
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
+    if (!project.icon.empty())
+        QApplication::setWindowIcon(detail::icon(project.icon));
+    detail::dispatch([&] { project.startup().show(); });
+    if (ending)
+        return 1;
+    return QApplication::exec();
+}
+
+namespace testing {
+void setMessageBoxHandler(std::function<int(const MessageBoxCall&)> handler) { boxHandler = std::move(handler); }
+void setEndHandler(std::function<void(int)> handler) { endHandler = std::move(handler); }
+void invoke(const std::function<void()>& code) { detail::dispatch(code); }
+} // namespace testing
+
+} // namespace forms

@@ -1,0 +1,278 @@
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "runtime/form.h"
+#include "runtime/src/native.h"
+
+namespace forms {
+
+namespace {
+int counter = 0;
+} // namespace
+
+Control::Control(FormBase& form, Kind kind) : form_(form), kind_(kind), order_(counter++) { form.add(this); }
+
+Control::~Control() = default;
+
+void Control::touch() const
+{
+    if (!form_.loaded())
+        form_.load();
+}
+
+Label::Label(FormBase& form, const LabelLayout& l, MouseMoveHandler mouseMove)
+    : Control(form, Kind::label), Caption(*this, std::string(l.caption)), Left(*this, l.left), Top(*this, l.top),
+      Width(*this, l.width), Height(*this, l.height), ForeColor(*this, l.foreColor), BackColor(*this, l.backColor),
+      BackStyle(*this, l.backStyle), Visible(*this, l.visible), font(l.font), ToolTipText(l.toolTipText),
+      onMouseMove(std::move(mouseMove))
+{
+}
+
+void Label::reset()
+{
+    Caption.reset(), Left.reset(), Top.reset(), Width.reset(), Height.reset();
+    ForeColor.reset(), BackColor.reset(), BackStyle.reset(), Visible.reset();
+}
+
+Image::Image(FormBase& form, const ImageLayout& l, MouseMoveHandler mouseMove)
+    : Control(form, Kind::image), Left(*this, l.left), Top(*this, l.top), Width(*this, l.width), Height(*this, l.height),
+      Visible(*this, l.visible), picture(l.picture), ToolTipText(l.toolTipText), Tag(l.tag), onMouseMove(std::move(mouseMove))
+{
+}
+
+void Image::reset() { Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset(); }
+
+PictureBox::PictureBox(FormBase& form, const PictureBoxLayout& l, MouseMoveHandler mouseMove)
+    : Control(form, Kind::pictureBox), Left(*this, l.left), Top(*this, l.top), Width(*this, l.width),
+      Height(*this, l.height), Visible(*this, l.visible), picture(l.picture), backColor(l.backColor),
+      foreColor(l.foreColor), autoRedraw(l.autoRedraw), autoSize(l.autoSize), borderStyle(l.borderStyle),
+      onMouseMove(std::move(mouseMove))
+{
+}
+
+void PictureBox::reset() { Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset(); }
+
+CommandButton::CommandButton(FormBase& form, const CommandButtonLayout& l, std::function<void()> click)
+    : Control(form, Kind::button), Caption(*this, std::string(l.caption)), Left(*this, l.left), Top(*this, l.top),
+      Width(*this, l.width), Height(*this, l.height), Visible(*this, l.visible), font(l.font), onClick(std::move(click))
+{
+}
+
+void CommandButton::reset() { Caption.reset(), Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset(); }
+
+Menu::Menu(FormBase& form, Menu* p, const MenuLayout& l, std::function<void()> click)
+    : Control(form, Kind::menu), Caption(*this, std::string(l.caption)), parent(p), onClick(std::move(click))
+{
+}
+
+void Menu::reset() { Caption.reset(); }
+
+Timer::Timer(FormBase& form, const TimerLayout& l, std::function<void()> tick)
+    : Control(form, Kind::timer), Interval(*this, l.interval), Enabled(*this, l.enabled), onTimer(std::move(tick))
+{
+}
+
+Timer::~Timer() { detail::unschedule(*this); }
+
+void Timer::reset() { Interval.reset(), Enabled.reset(); }
+
+namespace detail {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// A picture box: a child window that shows its picture, or its back colour where it has none.
+class PictureBoxWidget : public QWidget {
+public:
+    PictureBoxWidget(PictureBox& box, QWidget* parent) : QWidget(parent), box_(&box)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void detach() { box_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!box_)
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), resolve(box_->backColor));
+        p.drawPixmap(0, 0, pixmap(box_->picture));
+        if (box_->borderStyle != 0) {
+            p.setPen(resolve(colour::windowText));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!box_ || !box_->onMouseMove || !realMotion(event->globalPosition().toPoint()))
+            return;
+        const QPointF at = event->position();
+        const int b = buttons(event->buttons()), s = shift(event->modifiers());
+        const auto& handler = box_->onMouseMove;
+        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+    }
+
+private:
+    PictureBox* box_;
+};
+
+void place(PictureBox& box)
+{
+    QWidget* w = box.native()->widget;
+    if (!w)
+        return;
+    QSize size(px(box.Width.stored()), px(box.Height.stored()));
+    if (box.autoSize && !pixmap(box.picture).isNull())
+        size = pixmap(box.picture).deviceIndependentSize().toSize();
+    w->setGeometry(QRect(QPoint(px(box.Left.stored()), px(box.Top.stored())), size));
+    w->setVisible(box.Visible.stored());
+}
+
+void place(CommandButton& button)
+{
+    auto* w = static_cast<QPushButton*>(button.native()->widget.data());
+    if (!w)
+        return;
+    w->setText(text(button.Caption.stored()));
+    w->setGeometry(px(button.Left.stored()), px(button.Top.stored()), px(button.Width.stored()), px(button.Height.stored()));
+    w->setVisible(button.Visible.stored());
+}
+
+void redraw(Control& c)
+{
+    Native* n = c.native();
+    if (!n)
+        return;
+    const QRect now = surfaceRect(c);
+    updateSurface(c.form(), n->painted);
+    updateSurface(c.form(), now);
+    n->painted = now;
+}
+
+bool hasEntries(const Menu& menu)
+{
+    const auto& all = menu.form().controls();
+    return std::any_of(all.begin(), all.end(), [&](Control* c) {
+        return c->kind() == Control::Kind::menu && static_cast<Menu*>(c)->parent == &menu;
+    });
+}
+
+} // namespace
+
+void realise(Control& c, Window& window)
+{
+    auto* n = new Native;
+    c.setNative(n);
+    switch (c.kind()) {
+    case Control::Kind::label:
+        n->font = font(static_cast<Label&>(c).font);
+        n->painted = surfaceRect(c);
+        break;
+    case Control::Kind::image:
+        n->painted = surfaceRect(c);
+        break;
+    case Control::Kind::pictureBox: {
+        auto& box = static_cast<PictureBox&>(c);
+        n->widget = new PictureBoxWidget(box, window.surface);
+        place(box);
+        break;
+    }
+    case Control::Kind::button: {
+        auto& button = static_cast<CommandButton&>(c);
+        auto* w = new QPushButton(window.surface);
+        w->setFont(font(button.font));
+        w->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(w, &QPushButton::clicked, [&button] { dispatch(button.onClick); });
+        n->widget = w;
+        place(button);
+        break;
+    }
+    case Control::Kind::menu: {
+        auto& menu = static_cast<Menu&>(c);
+        const QString caption = text(menu.Caption.stored());
+        if (!menu.parent && hasEntries(menu)) {
+            n->menu = window.menuBar()->addMenu(caption);
+            break;
+        }
+        QWidget* owner = menu.parent ? static_cast<QWidget*>(menu.parent->native()->menu.data())
+                                     : static_cast<QWidget*>(window.menuBar());
+        auto* action = new QAction(caption, owner);
+        owner->addAction(action);
+        QObject::connect(action, &QAction::triggered, [&menu] { dispatch(menu.onClick); });
+        n->action = action;
+        break;
+    }
+    case Control::Kind::timer: {
+        auto& timer = static_cast<Timer&>(c);
+        if (timer.Enabled.stored())
+            schedule(timer);
+        break;
+    }
+    }
+}
+
+void unrealise(Control& c)
+{
+    Native* n = c.native();
+    if (!n)
+        return;
+    if (c.kind() == Control::Kind::timer)
+        unschedule(static_cast<Timer&>(c));
+    if (c.kind() == Control::Kind::pictureBox && n->widget)
+        static_cast<PictureBoxWidget*>(n->widget.data())->detach();
+    if (n->action)
+        n->action->disconnect();
+    if (n->widget && c.kind() == Control::Kind::button)
+        n->widget->disconnect();
+    // The widgets go with their window.
+    c.setNative(nullptr);
+    delete n;
+}
+
+void changed(Control& c, const void* property)
+{
+    if (!c.native())
+        return;
+    switch (c.kind()) {
+    case Control::Kind::label:
+    case Control::Kind::image:
+        redraw(c);
+        break;
+    case Control::Kind::pictureBox:
+        place(static_cast<PictureBox&>(c));
+        break;
+    case Control::Kind::button:
+        place(static_cast<CommandButton&>(c));
+        break;
+    case Control::Kind::menu: {
+        auto& menu = static_cast<Menu&>(c);
+        const QString caption = text(menu.Caption.stored());
+        if (c.native()->action)
+            c.native()->action->setText(caption);
+        if (c.native()->menu)
+            c.native()->menu->setTitle(caption);
+        break;
+    }
+    case Control::Kind::timer: {
+        auto& timer = static_cast<Timer&>(c);
+        if (property == &timer.Enabled || property == &timer.Interval) {
+            if (timer.Enabled.stored())
+                schedule(timer);
+            else
+                unschedule(timer);
+        }
+        break;
+    }
+    }
+}
+
+} // namespace detail
+
+} // namespace forms

@@ -1,0 +1,167 @@
+#include "runtime/convert.h"
+
+#include <QLocale>
+#include <QString>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+#include "runtime/errors.h"
+
+namespace forms {
+
+namespace {
+
+template <class T>
+std::string shortest(T value)
+{
+    if (value == 0)
+        return "0"; // also for -0, which is no negative number
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec; // 64 characters hold any double
+    return std::string(buffer, end);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view t)
+{
+    while (!t.empty() && isBlank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && isBlank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* overflow = "Dépassement de capacité : le nombre est trop grand.";
+
+QLocale& numberLocale()
+{
+    static QLocale locale = QLocale::system();
+    return locale;
+}
+
+} // namespace
+
+std::string toText(double value) { return shortest(value); }
+std::string toText(float value) { return shortest(value); }
+
+double leadingNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    // An exponent counts only when digits follow it.
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    std::string number(text.substr(start, i - start));
+    if (number.front() == '.')
+        number.insert(number.begin(), '0');
+    double value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars reports underflow the same way; only a large exponent overflows.
+        if (std::fabs(value) >= 1 || value == 0) {
+            const auto e = number.find_first_of("eE");
+            if (e == std::string::npos || number[e + 1] != '-')
+                throw FloatError(overflow);
+        }
+        value = 0;
+    }
+    return negative ? -value : value;
+}
+
+double toNumber(std::string_view text)
+{
+    const std::string_view t = trimmed(text);
+    bool ok = false;
+    const double value = numberLocale().toDouble(QString::fromUtf8(t.data(), qsizetype(t.size())), &ok);
+    if (!ok) {
+        // Qt answers an overflow with an infinity and no success.
+        if (std::isinf(value))
+            throw FloatError(overflow);
+        throw TypeMismatch("Type incompatible : « " + std::string(text) + " » n'est pas un nombre.");
+    }
+    return value;
+}
+
+float toSingle(std::string_view text) { return toSingle(toNumber(text)); }
+
+float toSingle(double value)
+{
+    const float single = static_cast<float>(checked(value));
+    if (std::isinf(single))
+        throw FloatError(overflow);
+    return single;
+}
+
+void setNumberLocale(std::string_view name)
+{
+    numberLocale() = name.empty() ? QLocale::system() : QLocale(QString::fromUtf8(name.data(), qsizetype(name.size())));
+}
+
+double checked(double value)
+{
+    if (std::isnan(value))
+        throw FloatError("Opération non valide : le calcul n'a pas de résultat.");
+    if (std::isinf(value))
+        throw FloatError(overflow);
+    return value;
+}
+
+namespace {
+std::uint64_t state = 0x853c49e6748fea9bULL;
+
+std::uint64_t splitmix(std::uint64_t& s)
+{
+    std::uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+} // namespace
+
+void reseed()
+{
+    // Mixing the clock into the running state, rather than replacing it, keeps two re-seeds
+    // within one tick of the clock from giving the same draw.
+    auto ticks = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    state ^= splitmix(ticks);
+}
+
+float rnd()
+{
+    // The top 24 bits make a single exactly, so r stays below 1.
+    return static_cast<float>(splitmix(state) >> 40) * 0x1p-24f;
+}
+
+} // namespace forms

@@ -1,0 +1,250 @@
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWidget>
+#include <algorithm>
+
+#include "runtime/form.h"
+#include "runtime/src/native.h"
+
+namespace forms {
+
+namespace detail {
+
+class Surface : public QWidget {
+public:
+    Surface(FormBase& form, QWidget* parent) : QWidget(parent), form_(form)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // The labels and images, bottom first: labels lie under images so that every picture stays
+    // whole, and within each kind a later control lies above an earlier one.
+    template <class Visit>
+    void eachDrawn(Visit visit) const
+    {
+        for (Control::Kind kind : {Control::Kind::label, Control::Kind::image})
+            for (Control* c : form_.controls())
+                if (c->kind() == kind)
+                    visit(*c);
+    }
+
+    Control* topmostAt(const QPoint& pos) const
+    {
+        Control* top = nullptr;
+        eachDrawn([&](Control& c) {
+            if (shown(c) && surfaceRect(c).contains(pos))
+                top = &c;
+        });
+        return top;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), resolve(form_.layout.backColor));
+        eachDrawn([&](Control& c) {
+            const QRect r = surfaceRect(c);
+            if (!shown(c) || !r.intersects(event->rect()))
+                return;
+            if (c.kind() == Control::Kind::image) {
+                p.drawPixmap(r.topLeft(), pixmap(static_cast<Image&>(c).picture));
+                return;
+            }
+            const auto& label = static_cast<Label&>(c);
+            p.save();
+            p.setClipRect(r);
+            if (label.BackStyle.stored() != 0)
+                p.fillRect(r, resolve(label.BackColor.stored()));
+            p.setPen(resolve(label.ForeColor.stored()));
+            p.setFont(c.native()->font);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(label.Caption.stored()));
+            p.restore();
+        });
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!realMotion(event->globalPosition().toPoint()))
+            return;
+        Control* c = topmostAt(event->position().toPoint());
+        if (!c)
+            return;
+        const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
+                                                                             : static_cast<Label*>(c)->onMouseMove;
+        if (!handler)
+            return;
+        const QPointF at = event->position() - QPointF(surfaceRect(*c).topLeft());
+        const int b = buttons(event->buttons()), s = shift(event->modifiers());
+        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            Control* c = topmostAt(help->pos());
+            const std::string* tip = nullptr;
+            if (c && c->kind() == Control::Kind::image)
+                tip = &static_cast<Image*>(c)->ToolTipText;
+            else if (c)
+                tip = &static_cast<Label*>(c)->ToolTipText;
+            if (tip && !tip->empty())
+                QToolTip::showText(help->globalPos(), QString::fromStdString(*tip), this, surfaceRect(*c));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    static bool shown(const Control& c)
+    {
+        return c.kind() == Control::Kind::image ? static_cast<const Image&>(c).Visible.stored()
+                                                : static_cast<const Label&>(c).Visible.stored();
+    }
+
+    FormBase& form_;
+};
+
+QRect surfaceRect(const Control& c)
+{
+    if (c.kind() == Control::Kind::image) {
+        const auto& image = static_cast<const Image&>(c);
+        return QRect(px(image.Left.stored()), px(image.Top.stored()), px(image.Width.stored()), px(image.Height.stored()));
+    }
+    const auto& label = static_cast<const Label&>(c);
+    return QRect(px(label.Left.stored()), px(label.Top.stored()), px(label.Width.stored()), px(label.Height.stored()));
+}
+
+void updateSurface(FormBase& form, const QRect& rect)
+{
+    if (form.window() && form.window()->surface)
+        form.window()->surface->update(rect);
+}
+
+Window::Window(FormBase& f) : form(f)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void Window::closeEvent(QCloseEvent* event)
+{
+    // Closing is unloading: the Unload handler decides, and the runtime destroys the window.
+    event->ignore();
+    FormBase& f = form;
+    dispatch([&f] { f.unload(); });
+}
+
+} // namespace detail
+
+namespace {
+std::vector<FormBase*>& registry()
+{
+    static std::vector<FormBase*> forms;
+    return forms;
+}
+} // namespace
+
+FormBase::FormBase(const FormLayout& l, std::function<void(int&)> onUnload) : layout(l), onUnload_(std::move(onUnload))
+{
+    registry().push_back(this);
+}
+
+FormBase::~FormBase()
+{
+    // The controls, members of the derived window, are gone already: drop the widgets at once.
+    delete window_;
+    auto& forms = registry();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+const std::vector<FormBase*>& FormBase::all() { return registry(); }
+
+void FormBase::load()
+{
+    if (window_)
+        return;
+    for (Control* c : controls_)
+        c->reset();
+    auto* w = new detail::Window(*this);
+    window_ = w;
+    w->setWindowTitle(QString::fromUtf8(layout.caption.data(), qsizetype(layout.caption.size())));
+    if (!layout.icon.empty())
+        w->setWindowIcon(detail::icon(layout.icon));
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint;
+    if (layout.maxButton)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (layout.minButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    w->setWindowFlags(flags);
+    w->surface = new detail::Surface(*this, w);
+    w->setCentralWidget(w->surface);
+    if (layout.mousePointer == 99 && !layout.mouseIcon.empty())
+        w->surface->setCursor(detail::cursor(layout.mouseIcon));
+    for (Control* c : controls_)
+        detail::realise(*c, *w);
+    const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
+    w->resize(detail::px(layout.width), detail::px(layout.height) + menuHeight);
+}
+
+void FormBase::show()
+{
+    load();
+    auto* w = window_;
+    if (!w->shownOnce && layout.windowState == 2)
+        w->showMaximized();
+    else if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->shownOnce = true;
+    // The offscreen platform of the tests has no stacking to change, and says so at each call.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void FormBase::unload()
+{
+    if (!window_)
+        return;
+    int cancel = 0;
+    if (onUnload_)
+        onUnload_(cancel);
+    if (cancel == 0)
+        destroy();
+}
+
+void FormBase::destroy()
+{
+    if (!window_)
+        return;
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
+        detail::unrealise(**it);
+    window_->hide();
+    window_->deleteLater();
+    window_ = nullptr;
+}
+
+WindowVisibility::operator bool() const { return form_.loaded() && form_.window()->isVisible(); }
+
+WindowVisibility& WindowVisibility::operator=(bool visible)
+{
+    if (visible) {
+        form_.show();
+    } else {
+        form_.load();
+        form_.window()->hide();
+    }
+    return *this;
+}
+
+} // namespace forms

@@ -1,0 +1,78 @@
+#pragma once
+
+// The runtime's side of the toolkit: what the public headers keep opaque.
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+
+#include "runtime/controls.h"
+#include "runtime/form.h"
+#include "runtime/types.h"
+
+class QAction;
+class QMenu;
+
+namespace forms::detail {
+
+// Twips to logical pixels, the one place where the two meet.
+inline int px(float twips) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
+
+QColor resolve(Colour code);
+QFont font(const Font& font);
+// Pictures are loaded once and kept for the life of the program.
+const QPixmap& pixmap(Picture picture);
+QIcon icon(Picture picture);
+QCursor cursor(Picture picture);
+
+struct Native {
+    QPointer<QWidget> widget;  // picture box or button
+    QPointer<QAction> action;  // menu entry
+    QPointer<QMenu> menu;      // menu entry with entries under it
+    QRect painted;             // where a label or an image was last drawn on the surface
+    QFont font;                // a label's font, resolved once per load
+};
+
+
+
+// A window's top-level widget: the menu bar, if the layout has menus, above the surface.
+struct Window : QMainWindow {
+    Window(FormBase& form);
+    FormBase& form;
+    QWidget* surface = nullptr; // the client area, below the menu bar
+    bool shownOnce = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// The client area: it draws the background, the labels and the images, and sends pointer motion
+// to the topmost shown label or image under the pointer.
+void updateSurface(FormBase& form, const QRect& rect);
+QRect surfaceRect(const Control& control);
+
+// Builds and tears down a control's widgets as its window loads and unloads.
+void realise(Control& control, Window& window);
+void unrealise(Control& control);
+
+// Runs a handler with the runtime's course for an error that it does not trap.
+void dispatch(const std::function<void()>& handler);
+
+// Pointer motion: true for a real movement, false for an event at the very place of the last
+// one (a control moving under a resting pointer).
+bool realMotion(const QPoint& globalPos);
+int buttons(Qt::MouseButtons b);
+int shift(Qt::KeyboardModifiers m);
+
+// The timers' scheduler.
+void schedule(Timer& timer);
+void unschedule(Timer& timer);
+void pauseTimers(bool paused);
+
+} // namespace forms::detail

@@ -1,0 +1,433 @@
+// The form runtime on its own: conversions, timers, the life of a window, the course of errors
+// and the end of the program, through small windows made for the purpose.
+
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "support.h"
+
+using namespace forms;
+
+namespace {
+
+// A window with a fast and a slow timer, a label, an image and a picture box over it.
+class probe : public Form<probe> {
+public:
+    probe() : Form({.caption = "probe", .width = 6000, .height = 4500}, &probe::Form_Unload) {}
+
+    Timer fast{this, {.interval = 1}, &probe::fast_Timer};
+    Timer slow{this, {.interval = 50, .enabled = false}, &probe::slow_Timer};
+    Label Label1{this, {.caption = "début", .left = 0, .top = 0, .width = 3000, .height = 1500, .foreColor = 0x00004000},
+        &probe::Label1_MouseMove};
+    Image Image1{this, {.left = 1500, .top = 750, .width = 1500, .height = 1500}, &probe::Image1_MouseMove};
+    PictureBox Ball{this, {.left = 2250, .top = 1500, .width = 1500, .height = 1500, .borderStyle = 0},
+        &probe::Ball_MouseMove};
+
+    std::vector<std::string> log;
+    std::function<void()> onFast, onSlow, onUnload;
+
+private:
+    void fast_Timer() { log.push_back("fast"); if (onFast) onFast(); }
+    void slow_Timer() { log.push_back("slow"); if (onSlow) onSlow(); }
+    void Label1_MouseMove(int, int, float, float) { log.push_back("label"); }
+    void Image1_MouseMove(int, int, float x, float y) { log.push_back("image " + toText(x) + " " + toText(y)); }
+    void Ball_MouseMove(int, int, float, float) { log.push_back("ball"); }
+    void Form_Unload(int& cancel)
+    {
+        log.push_back("unload");
+        if (onUnload)
+            onUnload();
+        cancel = cancelUnload;
+    }
+
+public:
+    int cancelUnload = 0;
+};
+
+// Two timers due at the same moments, declared in this order.
+class pair : public Form<pair> {
+public:
+    pair() : Form({.caption = "pair"}) {}
+    Timer first{this, {.interval = 1}, &pair::first_Timer};
+    Timer second{this, {.interval = 1}, &pair::second_Timer};
+    std::vector<std::string> log;
+    std::function<void()> onFirst;
+
+private:
+    void first_Timer() { log.push_back("first"); if (onFirst) onFirst(); }
+    void second_Timer() { log.push_back("second"); }
+};
+
+int count(const std::vector<std::string>& log, const std::string& what)
+{
+    return int(std::count(log.begin(), log.end(), what));
+}
+
+} // namespace
+
+class RuntimeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<support::Seams> seams;
+    probe& p = probe::instance();
+
+private slots:
+    void init()
+    {
+        seams = std::make_unique<support::Seams>();
+        p.log.clear();
+        p.onFast = p.onSlow = p.onUnload = nullptr;
+        p.cancelUnload = 0;
+        setNumberLocale("");
+    }
+    void cleanup() { seams.reset(); }
+
+    void numberToText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("whole") << 52.0 << "52";
+        QTest::newRow("negative") << -1.0 << "-1";
+        QTest::newRow("large whole") << 9760.0 << "9760";
+        QTest::newRow("fraction") << 0.5 << "0.5";
+    }
+    void numberToText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(toText(value)), text);
+        QCOMPARE(QString::fromStdString(toText(float(value))), text);
+    }
+
+    void leadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << "52" << 52.0;
+        QTest::newRow("negative") << "-1" << -1.0;
+        QTest::newRow("blanks before and after") << "  2000 " << 2000.0;
+        QTest::newRow("number then letters") << "12abc" << 12.0;
+        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("sign alone") << "-" << 0.0;
+        QTest::newRow("decimal point, any locale") << "1.5" << 1.5;
+        QTest::newRow("comma stops the number") << "1,5" << 1.0;
+        QTest::newRow("leading point") << ".25" << 0.25;
+        QTest::newRow("exponent") << "2e3" << 2000.0;
+        QTest::newRow("e without digits") << "2e" << 2.0;
+    }
+    void leadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        for (const char* locale : {"C", "fr_FR"}) {
+            setNumberLocale(locale);
+            QCOMPARE(forms::leadingNumber(text.toStdString()), value);
+        }
+    }
+
+    void strictConversion_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        for (const char* locale : {"C", "fr_FR"}) {
+            const QByteArray l(locale);
+            QTest::newRow(l + ": whole") << locale << "1000" << true << 1000.0;
+            QTest::newRow(l + ": trailing blank") << locale << "2000 " << true << 2000.0;
+            QTest::newRow(l + ": blanks around") << locale << "  -1\t" << true << -1.0;
+            QTest::newRow(l + ": letters") << locale << "abc" << false << 0.0;
+            QTest::newRow(l + ": number then letters") << locale << "12abc" << false << 0.0;
+            QTest::newRow(l + ": empty") << locale << "" << false << 0.0;
+            QTest::newRow(l + ": blanks only") << locale << "   " << false << 0.0;
+        }
+        QTest::newRow("C: decimal point") << "C" << "1.5" << true << 1.5;
+        QTest::newRow("fr_FR: decimal comma") << "fr_FR" << "1,5" << true << 1.5;
+        QTest::newRow("fr_FR: a point is no decimal separator") << "fr_FR" << "1.5" << false << 0.0;
+    }
+    void strictConversion()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        setNumberLocale(locale.toStdString());
+        if (isNumber) {
+            QCOMPARE(toNumber(text.toStdString()), value);
+            QCOMPARE(toSingle(text.toStdString()), float(value));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(TypeMismatch, toNumber(text.toStdString()));
+        }
+    }
+
+    void overflowIsAFloatingPointError()
+    {
+        QVERIFY_THROWS_EXCEPTION(FloatError, forms::leadingNumber("1e999"));
+        QCOMPARE(forms::leadingNumber("1e-999"), 0.0);
+        QVERIFY_THROWS_EXCEPTION(FloatError, toNumber("1e999"));
+        QVERIFY_THROWS_EXCEPTION(FloatError, toSingle(1e39));
+        QVERIFY_THROWS_EXCEPTION(FloatError, checked(std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY_THROWS_EXCEPTION(FloatError, checked(HUGE_VAL));
+        QCOMPARE(checked(5.0), 5.0);
+    }
+
+    void randomDrawsStayBelowOneAndDifferAfterReseeds()
+    {
+        float previous = -1;
+        bool allSame = true;
+        for (int i = 0; i < 10000; ++i) {
+            reseed();
+            const float r = rnd();
+            QVERIFY(r >= 0.0f && r < 1.0f);
+            // The largest draw times 5, in double, still floors below 5.
+            QVERIFY(std::floor(double(r) * 5.0f) <= 4);
+            if (i > 0 && r != previous)
+                allSame = false;
+            previous = r;
+        }
+        QVERIFY(!allSame);
+        reseed();
+        const float a = rnd();
+        reseed();
+        QVERIFY(rnd() != a);
+    }
+
+    void shortIntervalsTickEverySixteenMilliseconds()
+    {
+        p.show();
+        testing::advance(15);
+        QCOMPARE(count(p.log, "fast"), 0);
+        testing::advance(1);
+        QCOMPARE(count(p.log, "fast"), 1);
+        testing::advance(16 * 9);
+        QCOMPARE(count(p.log, "fast"), 10);
+    }
+
+    void enablingStartsAFreshIntervalAndDisablingStopsAtOnce()
+    {
+        p.show();
+        p.fast.Enabled = false;
+        testing::advance(30);
+        QCOMPARE(count(p.log, "fast"), 0);
+        p.slow.Enabled = true; // at 30: due at 80, not at 50
+        testing::advance(49);
+        QCOMPARE(count(p.log, "slow"), 0);
+        testing::advance(1);
+        QCOMPARE(count(p.log, "slow"), 1);
+        testing::advance(50);
+        QCOMPARE(count(p.log, "slow"), 2);
+        p.slow.Enabled = false;
+        testing::advance(500);
+        QCOMPARE(count(p.log, "slow"), 2);
+    }
+
+    void writingTrueToAnEnabledTimerChangesNothing()
+    {
+        p.show();
+        testing::advance(10);
+        p.fast.Enabled = true;
+        testing::advance(6);
+        QCOMPARE(count(p.log, "fast"), 1); // still due at 16, not at 26
+    }
+
+    void dueTimersAreServedInDeclarationOrder()
+    {
+        pair& t = pair::instance();
+        t.log.clear();
+        t.onFirst = nullptr;
+        t.show();
+        testing::advance(32);
+        QCOMPARE(t.log, (std::vector<std::string>{"first", "second", "first", "second"}));
+    }
+
+    void aTimerDisabledEarlierInThePassDoesNotTick()
+    {
+        pair& t = pair::instance();
+        t.log.clear();
+        t.onFirst = [&t] { t.second.Enabled = false; };
+        t.show();
+        testing::advance(16);
+        QCOMPARE(t.log, std::vector<std::string>{"first"});
+        t.onFirst = [&t] { t.second.Enabled = true; }; // re-enabled: a fresh interval, not this pass
+        testing::advance(16);
+        QCOMPARE(t.log, (std::vector<std::string>{"first", "first"}));
+        testing::advance(16);
+        QCOMPARE(t.log, (std::vector<std::string>{"first", "first", "first", "second"}));
+        t.onFirst = nullptr;
+    }
+
+    void aLateTimerTicksOnceNotInABurst()
+    {
+        p.show();
+        testing::stall(1000);
+        testing::advance(0);
+        QCOMPARE(count(p.log, "fast"), 1);
+        testing::advance(16);
+        QCOMPARE(count(p.log, "fast"), 2);
+    }
+
+    void hiddenWindowsTickAndUnloadedOnesDoNot()
+    {
+        p.show();
+        p.Visible = false;
+        QVERIFY(p.loaded());
+        testing::advance(32);
+        QCOMPARE(count(p.log, "fast"), 2);
+        p.unload();
+        QCOMPARE(testing::activeTimers(), 0); // the scheduler sleeps
+        testing::advance(320);
+        QCOMPARE(count(p.log, "fast"), 2);
+    }
+
+    void theDefaultInstanceLoadsAfreshFromItsLayout()
+    {
+        QCOMPARE(&probe::instance(), &p);
+        p.show();
+        p.Label1.Caption = "changé";
+        p.Ball.Top = 3000;
+        p.fast.Enabled = false;
+        p.unload();
+        QVERIFY(!p.loaded());
+        QCOMPARE(count(p.log, "unload"), 1);
+        p.show();
+        QCOMPARE(std::string(p.Label1.Caption), "début");
+        QCOMPARE(float(p.Ball.Top), 1500.0f);
+        QVERIFY(bool(p.fast.Enabled));
+        QCOMPARE(support::window(p)->windowTitle(), QString("probe"));
+    }
+
+    void propertiesLoadTheirWindowAndReadBackWhatWasStored()
+    {
+        QVERIFY(!p.loaded());
+        p.Label1.ForeColor = colour::buttonText;
+        QVERIFY(p.loaded());
+        QVERIFY(!bool(p.Visible));
+        QCOMPARE(Colour(p.Label1.ForeColor), colour::buttonText);
+        p.Ball.Left = 123.5f;
+        QCOMPARE(float(p.Ball.Left), 123.5f);
+    }
+
+    void theClientAreaHasTheLayoutSize()
+    {
+        p.show();
+        QCOMPARE(support::surface(p)->size(), QSize(400, 300));
+    }
+
+    void cancellingUnloadKeepsTheWindow()
+    {
+        p.show();
+        p.cancelUnload = 1;
+        support::close(p);
+        QVERIFY(p.loaded());
+        QVERIFY(bool(p.Visible));
+        p.cancelUnload = 0;
+        support::close(p);
+        QVERIFY(!p.loaded());
+    }
+
+    void endRunsNoUnloadHandlerAndNothingAfterIt()
+    {
+        p.show();
+        pair::instance().show();
+        p.onFast = [this] {
+            end();
+            p.log.push_back("after end");
+        };
+        testing::advance(16);
+        QCOMPARE(seams->ends, std::vector<int>{0});
+        QCOMPARE(count(p.log, "after end"), 0);
+        QCOMPARE(count(p.log, "unload"), 0);
+        QVERIFY(!p.loaded());
+        QVERIFY(!pair::instance().loaded());
+        QCOMPARE(testing::activeTimers(), 0);
+    }
+
+    void endFromAnUnloadHandlerEndsAtOnce()
+    {
+        p.show();
+        p.onUnload = [] { end(); };
+        support::close(p);
+        QCOMPARE(seams->ends, std::vector<int>{0});
+        QVERIFY(!p.loaded());
+    }
+
+    void anUntrappedErrorIsToldAndEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("type mismatch") << 0 << "zirlou";
+        QTest::newRow("property") << 1 << "propriété";
+        QTest::newRow("floating point") << 2 << "Dépassement";
+    }
+    void anUntrappedErrorIsToldAndEndsTheProgram()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        p.show();
+        const float top = p.Ball.Top;
+        p.onFast = [&] {
+            if (fault == 0)
+                (void)toNumber("zirlou");
+            else if (fault == 1)
+                p.Ball.Top = std::numeric_limits<float>::infinity();
+            else
+                (void)checked(HUGE_VAL);
+            p.log.push_back("after error");
+        };
+        testing::advance(16);
+        QCOMPARE(seams->boxes.size(), size_t(1));
+        QCOMPARE(seams->boxes[0].title, std::string("Ivrandel"));
+        QCOMPARE(seams->boxes[0].style, style::critical);
+        QVERIFY2(QString::fromStdString(seams->boxes[0].prompt).contains(message), seams->boxes[0].prompt.c_str());
+        QCOMPARE(seams->ends, std::vector<int>{1});
+        QCOMPARE(count(p.log, "after error"), 0);
+        QCOMPARE(p.Ball.Top.stored(), top); // the faulty write stored nothing
+    }
+
+    void pointerMotionGoesToTheTopmostControl()
+    {
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(support::window(p)));
+        // The label alone, the image over the label, the picture box over the image.
+        support::moveTo(p, {20, 20});
+        support::moveTo(p, {110, 60});
+        support::moveTo(p, {160, 110});
+        QCOMPARE(p.log, (std::vector<std::string>{"label", "image 150 150", "ball"}));
+        // A hidden control lets the motion through to the one beneath.
+        p.log.clear();
+        p.Ball.Visible = false;
+        support::moveTo(p, {161, 110});
+        QCOMPARE(p.log, std::vector<std::string>{"image 915 900"});
+    }
+
+    void aControlMovingUnderARestingPointerMakesNoEvent()
+    {
+        p.show();
+        support::moveTo(p, {20, 80});
+        QCOMPARE(count(p.log, "label"), 1);
+        p.Image1.Left = 0; // the image now lies under the pointer
+        support::moveTo(p, {20, 80}); // the same place again: no movement
+        QCOMPARE(p.log.size(), size_t(1));
+        support::moveTo(p, {21, 80});
+        QCOMPARE(p.log.back(), std::string("image 315 450"));
+    }
+
+    void labelsWrapAtWordsAndAreCutAtTheirBottom()
+    {
+        p.show();
+        p.Label1.Caption = std::string(400, 'x') + " " + "mot";
+        p.Label1.Height = 255; // one line of the default font
+        QImage shot = support::surface(p)->grab().toImage();
+        // Nothing of the label is drawn below its box.
+        for (int y = 18; y < 100; ++y)
+            QCOMPARE(shot.pixelColor(5, y), shot.pixelColor(5, 99));
+    }
+};
+
+QTEST_MAIN(RuntimeTest)
+#include "tst_runtime.moc"
