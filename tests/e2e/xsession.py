@@ -1,0 +1,153 @@
+"""A real X server for end-to-end tests: Xvfb with the openbox window manager, the program under
+test, and the player's means: the pointer through xdotool, the screen through ImageMagick."""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+
+class XSession:
+    def __init__(self, outdir, size=(1280, 800)):
+        self.outdir = outdir
+        os.makedirs(outdir, exist_ok=True)
+        self.log = open(os.path.join(outdir, "moves.log"), "w")
+        self.procs = []
+        self.program = None
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(outdir, "xvfb.log"), "w"))
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=open(os.path.join(outdir, "openbox.log"), "w"))
+        self.procs.append(wm)
+        self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"]), 10,
+                  "openbox did not start")
+        self.say(f"X server on :{number} with openbox")
+
+    # The session's own housekeeping.
+
+    def say(self, line):
+        self.log.write(f"{time.monotonic():10.3f} {line}\n")
+        self.log.flush()
+
+    def run(self, argv, check=False):
+        done = subprocess.run(argv, env=self.env, capture_output=True, text=True)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)}: {done.stderr.strip()}")
+        return done.stdout
+
+    def wait(self, ready, timeout, what):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if ready():
+                return
+            time.sleep(0.05)
+        raise AssertionError(what)
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        for p in reversed(self.procs):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        self.log.close()
+
+    # The program.
+
+    def start(self, binary):
+        self.program = subprocess.Popen([binary], env=self.env, stdout=open(os.path.join(self.outdir, "program.out"), "w"),
+                                        stderr=subprocess.STDOUT)
+        self.say(f"started {binary}")
+        return self.program
+
+    def exit_status(self, timeout=10):
+        try:
+            return self.program.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    # Windows.
+
+    def windows(self, title):
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"])
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title, count=1, timeout=15):
+        self.wait(lambda: len(self.windows(title)) >= count, timeout, f"no window {title!r} appeared")
+        return self.windows(title)
+
+    def geometry(self, window):
+        """The window's client rectangle on the screen: x, y, width, height (frame excluded)."""
+        out = self.run(["xwininfo", "-id", str(window)], check=True)
+        info = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def activate(self, window):
+        self.run(["xdotool", "windowactivate", "--sync", str(window)], check=True)
+        self.say(f"activate {window}")
+
+    def active_window(self):
+        out = self.run(["xdotool", "getactivewindow"]).strip()
+        return int(out) if out else None
+
+    # The player's means.
+
+    def move(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))], check=True)
+        self.say(f"move {int(x)} {int(y)}")
+
+    def click(self, x, y):
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y)), "click", "1"], check=True)
+        self.say(f"click {int(x)} {int(y)}")
+
+    def key(self, keys):
+        self.run(["xdotool", "key", keys], check=True)
+        self.say(f"key {keys}")
+
+    def screenshot(self, name):
+        path = os.path.join(self.outdir, name + ".png")
+        self.run(["import", "-silent", "-window", "root", path], check=True)
+        self.say(f"screenshot {path}")
+        return Image.open(path).convert("RGB")
+
+
+def main(test):
+    """Runs test(session, binary) in a fresh X session; the output folder keeps the screenshots
+    and the log of moves, and is removed when the test passes unless E2E_KEEP is set."""
+    binary = sys.argv[1]
+    outdir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "e2e-" + test.__name__)
+    shutil.rmtree(outdir, ignore_errors=True)
+    session = XSession(outdir)
+    try:
+        test(session, binary)
+    except BaseException as e:
+        session.say(f"FAILED: {e!r}")
+        try:
+            session.screenshot("failure")
+        except Exception:
+            pass
+        session.close()
+        print(f"FAIL {test.__name__}: {e}\n  screenshots and log kept in {outdir}", file=sys.stderr)
+        raise
+    session.close()
+    if not os.environ.get("E2E_KEEP"):
+        shutil.rmtree(outdir, ignore_errors=True)
+    print(f"PASS {test.__name__}")

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds Ivrandel twice, normally and with AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings as errors, and runs the whole test suite on each build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+status=0
+for variant in normal sanitized; do
+  dir=$root/build-test-$variant
+  options=(-DIVRANDEL_WERROR=ON)
+  [ "$variant" = sanitized ] && options+=(-DIVRANDEL_SANITIZE=ON)
+  echo "== $variant build"
+  "$root/tools/build.sh" "$dir" "${options[@]}"
+  echo "== $variant tests"
+  if ! (cd "$dir" && ctest --output-on-failure --timeout 600); then
+    status=1
+  fi
+done
+exit $status
