@@ -118,6 +118,23 @@ def reduce_colours(image, colours, keep=()):
         renumber = {old: len(keep) + new for new, old in enumerate(used)}
         table += [tuple(palette[3 * old:3 * old + 3]) for old in used]
         rest_index = [renumber[i] for i in reduced.getdata()]
+        # Median cut sometimes leaves a box empty; give the spare entries to the worst-served
+        # pixels, so the picture uses as many colours as it was given.
+        distinct = set(rest)
+        while len(table) < colours and len(distinct) > len(table) - len(keep):
+            def error(n):
+                p, c = rest[n], table[rest_index[n]]
+                return sum((a - b) ** 2 for a, b in zip(p, c))
+            worst = max(range(len(rest)), key=error)
+            if error(worst) == 0:
+                break
+            colour = rest[worst]
+            new = len(table)
+            table.append(colour)
+            for n, p in enumerate(rest):
+                old = table[rest_index[n]]
+                if sum((a - b) ** 2 for a, b in zip(p, colour)) < sum((a - b) ** 2 for a, b in zip(p, old)):
+                    rest_index[n] = new
     position = {k: n for n, k in enumerate(keep)}
     it = iter(rest_index)
     indices = [position[p] if p in position else next(it) for p in pixels]
