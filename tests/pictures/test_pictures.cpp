@@ -361,14 +361,16 @@ void TestPictures::loadsFromResources_data()
 {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QList<QSize>>("sizes");
+    QTest::addColumn<bool>("masked"); // icons and cursors: transparent outside their shape
     for (const Entry& e : catalogue())
-        QTest::newRow(e.name) << resourcePath(e) << e.sizes;
+        QTest::newRow(e.name) << resourcePath(e) << e.sizes << (e.kind == Kind::Icon || e.kind == Kind::Cursor);
 }
 
 void TestPictures::loadsFromResources()
 {
     QFETCH(QString, resource);
     QFETCH(QList<QSize>, sizes);
+    QFETCH(bool, masked);
     QImageReader reader(resource);
     QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
     QCOMPARE(reader.imageCount() > 0 ? reader.imageCount() : 1, sizes.size());
@@ -377,6 +379,13 @@ void TestPictures::loadsFromResources()
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(QString("image %1: %2").arg(n).arg(reader.errorString())));
         QCOMPARE(image.size(), sizes[n]);
+        if (masked) {
+            QVERIFY2(image.hasAlphaChannel(), "Qt did not read the mask");
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        } else {
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+        }
     }
 }
 

@@ -512,7 +512,8 @@ def recipes():
             opaque(render("ghost_portrait.svg", 55, 48)),
             [LIGHT_GREY, BLACK, (0x40, 0x40, 0x40), (0x80, 0x80, 0x80), (255, 255, 255)])),
         "gagne.ico": lambda: icon_file(
-            [icon_image(render("smiley.svg", size, size), SMILEY_PALETTE) for size in (32, 16)]),
+            [icon_image(render("smiley.svg", 32, 32), SMILEY_PALETTE),
+             icon_image(render("smiley_small.svg", 16, 16), SMILEY_PALETTE)]),
         "cheer.gif": lambda: gif(gif_picture("cheer.svg", (320, 240), 256)),
     }
 
