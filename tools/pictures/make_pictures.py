@@ -35,7 +35,6 @@ DEFAULT_OUT = ROOT / "assets" / "pictures"
 
 SCALE = 4  # drawings are rendered at this multiple of their final size, then scaled down
 
-Rgb = tuple  # (r, g, b)
 
 
 # ---------------------------------------------------------------------------------------------
