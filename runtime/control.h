@@ -26,7 +26,8 @@ class Property {
 public:
     Property(Control& owner, T layout) : owner_(owner), layout_(layout), value_(std::move(layout)) {}
     Property(const Property&) = delete;
-    Property& operator=(const Property&) = delete;
+    // Writing one property into another writes its value, as "a.Left = b.Left" reads.
+    Property& operator=(const Property& other) { return *this = T(other); }
 
     operator T() const;
     Property& operator=(T value);

@@ -51,7 +51,8 @@ inline QWidget* surface(const forms::FormBase& form)
     return form.window() ? form.window()->surface : nullptr;
 }
 
-inline QPoint pixels(float left, float top) { return {forms::detail::px(left), forms::detail::px(top)}; }
+inline int px(float twips) { return forms::detail::px(twips); }
+inline QPoint pixels(float left, float top) { return {px(left), px(top)}; }
 
 // The pointer moves to a point of the window's client area, in pixels: the event goes through
 // the toolkit's own routing to whatever widget lies there.
