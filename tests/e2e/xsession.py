@@ -17,6 +17,8 @@ class XSession:
         self.log = open(os.path.join(outdir, "moves.log"), "w")
         self.procs = []
         self.program = None
+        self.direct = None
+        self.on_failure = []
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
@@ -58,6 +60,8 @@ class XSession:
         raise AssertionError(what)
 
     def close(self):
+        if self.direct:
+            self.direct.close()
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
@@ -122,6 +126,13 @@ class XSession:
         self.run(["xdotool", "key", keys], check=True)
         self.say(f"key {keys}")
 
+    def display(self):
+        """A straight connection to the X server, for grabs and moves at the game's pace."""
+        if not self.direct:
+            import xdirect
+            self.direct = xdirect.Display(self.env["DISPLAY"])
+        return self.direct
+
     def screenshot(self, name):
         path = os.path.join(self.outdir, name + ".png")
         self.run(["import", "-silent", "-window", "root", path], check=True)
@@ -140,6 +151,11 @@ def main(test):
         test(session, binary)
     except BaseException as e:
         session.say(f"FAILED: {e!r}")
+        for keep in session.on_failure:
+            try:
+                keep()
+            except Exception as error:
+                session.say(f"could not keep what led to the failure: {error!r}")
         try:
             session.screenshot("failure")
         except Exception:
