@@ -205,16 +205,27 @@ class Track:
         headings = [self.heading] if self.heading else [(1, 1), (1, -1), (-1, 1), (-1, -1), (0, 2), (0, -2)]
         corners = [self.corner]
         for heading in headings:
-            for bounces in (True, False):
-                (x, y), (hx, hy) = self.corner, heading
-                for _ in range(ticks):
-                    x, y = x + hx * STEP, y + hy * STEP
-                    if bounces and ((x < 0 and hx < 0) or (x > FIELD[0] and hx > 0)):
-                        hx = -hx
-                    if bounces and ((y < 0 and hy < 0) or (y > FIELD[1] and hy > 0)):
-                        hy = -hy
-                    corners.append((x, y))
+            corners += self.course(heading, ticks, bounces=True)
+            corners += self.course(heading, ticks, bounces=False)
         return corners
+
+    def course(self, heading, ticks, bounces):
+        (x, y), (hx, hy) = self.corner, heading
+        for _ in range(ticks):
+            x, y = x + hx * STEP, y + hy * STEP
+            if bounces and ((x < 0 and hx < 0) or (x > FIELD[0] and hx > 0)):
+                hx = -hx
+            if bounces and ((y < 0 and hy < 0) or (y > FIELD[1] and hy > 0)):
+                hy = -hy
+            yield x, y
+
+    def middle(self, when):
+        """Where the middle of the ball will be at `when`, on its known heading."""
+        x, y = self.corner
+        ticks = round((when - self.when) / TICK)
+        for x, y in self.course(self.heading, ticks, bounces=True):
+            pass
+        return x + BALL.width / 2, y + BALL.height / 2
 
 
 class Player:
@@ -376,6 +387,24 @@ class Player:
             return after, caught
         raise AssertionError(f"{attempts} moves onto the target changed nothing")
 
+    def touch_ball(self, happened, timeout=3.0, attempts=10):
+        """Moves onto a ball, where it will be when the move arrives, until `happened()` holds."""
+        for _ in range(attempts):
+            end = time.monotonic() + 10
+            while not (self.tracks and all(t.heading for t in self.tracks)):
+                self.look()
+                if time.monotonic() > end:
+                    raise AssertionError(f"no ball to be seen moving: {self.recent[-1]}")
+            self.move(*self.tracks[0].middle(time.monotonic() + 0.03))
+            end = time.monotonic() + timeout
+            while time.monotonic() < end:
+                if happened():
+                    return
+                time.sleep(0.01)
+            self.s.say("the move onto the ball did not end the game; again")
+            self.look()
+        raise AssertionError(f"{attempts} moves onto a ball changed nothing")
+
     def whole_target(self, look, timeout=2.0):
         """The same look, or a later one with the same score, in which the target is made out."""
         end = time.monotonic() + timeout
@@ -401,3 +430,64 @@ class Tally:
         else:
             self.contacts += 1
             self.score -= 1
+
+
+class Program:
+    """The program as the player drives it from the welcome window: its button, its menu, and
+    the windows that open from them."""
+
+    # Client points of the welcome window, below its menu bar: the middle of "C'est parti !"
+    # (5520,4080 twips, 2415 x 855); on the menu bar, "fichier", the "quitter" entry that drops
+    # down under it, and "à propos de...".
+    START = (448, 300)
+    FICHIER = (25, None)
+    QUITTER = (40, 12)
+    ABOUT = (100, None)
+
+    def __init__(self, session, binary):
+        self.s = session
+        session.start(binary)
+        [self.welcome] = session.wait_window("Ivrandel")
+        x, y, width, height = session.geometry(self.welcome)
+        self.corner = (x, y)
+        self.menu = height - 343
+
+    def click_welcome(self, x, y):
+        """Clicks at client x, y of the welcome window, counted from the top of its menu bar
+        when y is None (the middle of the bar)."""
+        self.s.activate(self.welcome)
+        self.s.click(self.corner[0] + x, self.corner[1] + (self.menu // 2 if y is None else self.menu + y))
+
+    def games(self):
+        return [w for w in self.s.windows("Ivrandel") if w != self.welcome]
+
+    def press_start(self):
+        """Presses "C'est parti !" and returns the game window, shown."""
+        self.click_welcome(*self.START)
+        self.s.wait(lambda: len(self.games()) == 1, 15, "no game window after \"C'est parti !\"")
+        [game] = self.games()
+        self.s.wait(lambda: self.s.geometry(game)[2:] == (self.s.display().width, self.s.display().height
+                                                          - self.title_bar(game)), 15,
+                    "the game window is not maximised")
+        return game
+
+    def title_bar(self, window):
+        out = self.s.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"])
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return int(m.group(3)) if m else 0
+
+    def open_about(self):
+        self.click_welcome(*self.ABOUT)
+        return self.s.wait_window("à propos de...")
+
+    def close(self, window):
+        """Closes a window as a player does, through the window manager (alt+F4)."""
+        self.s.activate(window)
+        self.s.key("alt+F4")
+
+    def quit(self):
+        """"fichier", then "quitter"; returns the program's exit status."""
+        self.click_welcome(*self.FICHIER)
+        time.sleep(0.3)
+        self.click_welcome(*self.QUITTER)
+        return self.s.exit_status(15)

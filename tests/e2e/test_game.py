@@ -1,0 +1,51 @@
+"""A game on the real program: the game window opens maximised, asks the window manager for no
+minimise or maximise button, starts at "0", and a move of the pointer onto the target makes it
+jump to one of its places and the score read "1"."""
+
+import re
+
+import player
+import xsession
+
+# _MOTIF_WM_HINTS: its flags, then the functions the window allows.
+MWM_HINTS_FUNCTIONS = 0x1
+MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 0x1, 0x8, 0x10, 0x20
+
+
+def test_game(s, binary):
+    program = player.Program(s, binary)
+    game = program.press_start()
+
+    width, height = s.display().width, s.display().height
+    title = program.title_bar(game)
+    assert 10 <= title <= 40, f"a title bar of {title} pixels"
+    assert s.geometry(game) == (0, title, width, height - title), \
+        f"the client area {s.geometry(game)} does not fill the screen below the title bar"
+    state = s.run(["xprop", "-id", str(game), "_NET_WM_STATE"])
+    assert "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state, state
+
+    hints = s.run(["xprop", "-id", str(game), "_MOTIF_WM_HINTS"])
+    s.say(f"game window: {hints.strip()}")
+    flags, functions = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", hints)[:2]]
+    assert flags & MWM_HINTS_FUNCTIONS, hints
+    assert not functions & (MWM_FUNC_ALL | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE), f"minimise or maximise allowed: {hints}"
+    assert functions & MWM_FUNC_CLOSE, f"no close button: {hints}"
+
+    p = player.Player(s, game)
+    first = p.settle()
+    p.keep(first, "first-state")
+    assert first.score == "0", f"the score reads {first.score!r} at the start"
+    assert first.target == player.TARGET_START, f"the target at {first.targets} at the start"
+    assert len(first.balls) == 1, f"balls at {first.balls} at the start: the second one is shown"
+
+    tally = player.Tally()
+    after, caught = p.catch(tally)
+    p.keep(after, "first-catch")
+    assert caught, "the first move onto the target met a ball"
+    assert after.score == "1", f"the score reads {after.score!r} after the first catch"
+    assert after.target != player.TARGET_START and player.target_place(after.target), \
+        f"the target went to {after.target}, none of its places"
+
+
+if __name__ == "__main__":
+    xsession.main(test_game)
