@@ -128,6 +128,8 @@ int run(int argc, char** argv, const Project& project)
     }
 #endif
     QApplication app(argc, argv);
+    // The program ends by its own windows' handlers, never because its last window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
     if (!project.icon.empty())
         QApplication::setWindowIcon(detail::icon(project.icon));

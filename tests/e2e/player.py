@@ -189,6 +189,13 @@ def target_place(corner):
     return (lefts[0], tops[0]) if lefts and tops else None
 
 
+WON = "won"
+
+
+class Defeated(AssertionError):
+    """A ball ended the game."""
+
+
 class Track:
     """One ball followed from frame to frame: where it was last seen and which diagonal it
     follows (None until it has been seen to move)."""
@@ -241,8 +248,14 @@ class Player:
         self.tracks = []
         self.pointer = None
         self.recent = deque(maxlen=8)
-        self.shots = 0
+        self.balls_shown = 1
         session.on_failure.append(self.keep_recent)
+
+    def reset(self):
+        """Forgets the balls, for a game window shown again after they went on unseen."""
+        self.tracks = []
+        x, y, _, _ = self.s.geometry(self.window)
+        self.origin = (x, y)
 
     # Seeing.
 
@@ -251,6 +264,8 @@ class Player:
         look = Look(frame, self.origin)
         self.recent.append(look)
         self.follow(look)
+        if len(look.balls) > self.balls_shown:
+            raise AssertionError(f"{len(look.balls)} balls shown, {self.balls_shown} expected: {look}")
         return look
 
     def follow(self, look):
@@ -272,8 +287,8 @@ class Player:
         self.tracks = tracks
 
     def keep(self, look, name):
-        self.shots += 1
-        path = os.path.join(self.s.outdir, f"{self.shots:03d}-{name}.png")
+        self.s.shots = getattr(self.s, "shots", 0) + 1
+        path = os.path.join(self.s.outdir, f"{self.s.shots:03d}-{name}.png")
         look.frame.image().save(path)
         self.s.say(f"frame {path}: {look}")
 
@@ -344,10 +359,13 @@ class Player:
                 raise AssertionError(f"no safe way onto the target: {look}")
             time.sleep(0.008)
 
-    def wait_change(self, score, timeout=3.0):
-        """The first look whose score differs from `score`, or None if none comes in time."""
+    def wait_change(self, score, won=None, timeout=3.0):
+        """The first look whose score differs from `score`, WON as soon as `won()` holds, or None
+        if neither comes in time."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
+            if won and won():
+                return WON
             look = self.look()
             if look.score is not None and look.score != score:
                 return look
@@ -355,21 +373,25 @@ class Player:
         return None
 
 
-    def catch(self, tally, attempts=20):
+    def catch(self, tally, won=None, attempts=20):
         """Moves onto the target until a move changes the score; returns the look after it and
-        whether it was a catch (True) or a contact with a ball (False)."""
+        whether it was a catch (True) or a contact with a ball (False). A catch that makes
+        `won()` hold hides the game: it returns None and True then."""
         for _ in range(attempts):
             before, point = self.aim()
             if before.score != str(tally.score):
                 raise AssertionError(f"the score reads {before.score!r}, the count is {tally.score}")
             self.move(*point)
-            after = self.wait_change(before.score)
+            after = self.wait_change(before.score, won)
             if after is None:
                 self.s.say("the move changed nothing; again")
                 continue
+            if after is WON:
+                tally.count(True)
+                self.s.say(f"winning catch: catches {tally.catches}, contacts {tally.contacts}, count {tally.score}")
+                return None, True
             after = self.whole_target(after)
-            moved = after.target != before.target
-            if moved:
+            if after.target != before.target:
                 caught = True
             else:
                 # The target may land where it stood: only a ball at the pointer tells a contact.
@@ -384,6 +406,8 @@ class Player:
             if after.score != str(tally.score):
                 raise AssertionError(f"after a {'catch' if caught else 'contact'} the score reads {after.score!r}, "
                                      f"the count is {tally.score}")
+            if not caught and tally.score < 1:
+                raise Defeated(f"a ball met the pointer at {self.pointer} and ended the game at {after.score}")
             return after, caught
         raise AssertionError(f"{attempts} moves onto the target changed nothing")
 
