@@ -373,14 +373,18 @@ class Player:
         return None
 
 
-    def catch(self, tally, won=None, attempts=20):
+    def catch(self, tally, won=None, balls=None, attempts=20):
         """Moves onto the target until a move changes the score; returns the look after it and
         whether it was a catch (True) or a contact with a ball (False). A catch that makes
-        `won()` hold hides the game: it returns None and True then."""
+        `won()` hold hides the game: it returns None and True then. `balls` is how many balls a
+        catch may show (a contact shows none)."""
         for _ in range(attempts):
             before, point = self.aim()
             if before.score != str(tally.score):
                 raise AssertionError(f"the score reads {before.score!r}, the count is {tally.score}")
+            shown = self.balls_shown
+            if balls:
+                self.balls_shown = balls
             self.move(*point)
             after = self.wait_change(before.score, won)
             if after is None:
@@ -401,6 +405,8 @@ class Player:
                 caught = not near
                 self.s.say(f"the target stayed at {after.target}; a ball {'is' if near else 'is not'} near")
             tally.count(caught)
+            if not caught:
+                self.balls_shown = shown
             self.s.say(f"{'catch' if caught else 'contact'}: catches {tally.catches}, contacts {tally.contacts}, "
                        f"count {tally.score}, score read {after.score!r}, target at {after.target}")
             if after.score != str(tally.score):
