@@ -77,48 +77,44 @@ struct Drawing {
     Runs events;     // paint events per frame
 };
 
-// Times what the event loop paints after each frame of the game: the repaints that the runtime
-// asked for as the balls moved.
-void perFrame(PaintTally& tally, int frames, Drawing& d)
+// One run: times what the event loop paints after each frame of the game, the repaints that the
+// runtime asked for as the balls moved.
+void asAsked(PaintTally& tally, int frames, Drawing& d)
 {
-    for (int run = 0; run < runs; ++run) {
-        double total = 0;
-        tally.clear();
-        for (int f = 0; f < frames; ++f) {
-            forms::testing::advance(static_cast<long long>(bench::frameMs));
-            const auto start = Clock::now();
-            settle();
-            total += micros(Clock::now() - start);
-        }
-        d.us.add(total / frames), d.pixels.add(double(tally.pixels) / frames);
-        d.bounds.add(double(tally.bounds) / frames), d.events.add(double(tally.events) / frames);
+    double total = 0;
+    tally.clear();
+    for (int f = 0; f < frames; ++f) {
+        forms::testing::advance(static_cast<long long>(bench::frameMs));
+        const auto start = Clock::now();
+        settle();
+        total += micros(Clock::now() - start);
     }
+    d.us.add(total / frames), d.pixels.add(double(tally.pixels) / frames);
+    d.bounds.add(double(tally.bounds) / frames), d.events.add(double(tally.events) / frames);
 }
 
-// Times a full drawing of the whole window, its children included, after each frame, the balls
-// moving between them. The window is rendered into a picture of its own size made beforehand:
-// what QWidget::grab() does without the allocation. (repaint() of the top-level window would
-// paint nothing, as its client area is an opaque child that covers it, and repaint() of that
-// child leaves out the balls, which are opaque children of their own.)
-void fullRepaint(forms::FormBase& form, PaintTally& tally, int frames, Drawing& d)
+// One run: times a drawing of the whole window, its children included, after each frame, the
+// balls moving between them. The window is rendered into a picture of its own size made
+// beforehand: what QWidget::grab() does without the allocation. (repaint() of the top-level
+// window would paint nothing, as its client area is an opaque child that covers it, and
+// repaint() of that child leaves out the balls, which are opaque children of their own.)
+void whole(forms::FormBase& form, PaintTally& tally, int frames, Drawing& d)
 {
     QWidget* window = form.window();
     QImage picture(window->size(), QImage::Format_RGB32);
-    for (int run = 0; run < runs; ++run) {
-        double total = 0;
-        long long pixels = 0, bounds = 0, events = 0;
-        for (int f = 0; f < frames; ++f) {
-            forms::testing::advance(static_cast<long long>(bench::frameMs));
-            settle();
-            tally.clear();
-            const auto start = Clock::now();
-            window->render(&picture);
-            total += micros(Clock::now() - start);
-            pixels += tally.pixels, bounds += tally.bounds, events += tally.events;
-        }
-        d.us.add(total / frames), d.pixels.add(double(pixels) / frames);
-        d.bounds.add(double(bounds) / frames), d.events.add(double(events) / frames);
+    double total = 0;
+    long long pixels = 0, bounds = 0, events = 0;
+    for (int f = 0; f < frames; ++f) {
+        forms::testing::advance(static_cast<long long>(bench::frameMs));
+        settle();
+        tally.clear();
+        const auto start = Clock::now();
+        window->render(&picture);
+        total += micros(Clock::now() - start);
+        pixels += tally.pixels, bounds += tally.bounds, events += tally.events;
     }
+    d.us.add(total / frames), d.pixels.add(double(pixels) / frames);
+    d.bounds.add(double(bounds) / frames), d.events.add(double(events) / frames);
 }
 
 void drawing(Session& session)
@@ -128,29 +124,29 @@ void drawing(Session& session)
         runs);
     PaintTally tally;
 
+    // Both windows stay loaded and the runs take turns, so that a busy machine weighs on both.
     blank& empty = blank::instance();
     empty.show();
-    settle();
-    tally.watch(empty);
-    Drawing emptyFull;
-    fullRepaint(empty, tally, frames, emptyFull);
-    const QSize emptySize = empty.window()->surface->size();
-    Session::closeAll();
-
     jeu& game = jeu::instance();
     game.show();
     settle();
+    tally.watch(empty);
     tally.watch(game);
+    const QSize emptySize = empty.window()->surface->size();
     const QSize size = game.window()->surface->size();
     const double area = double(size.width()) * size.height();
     // Past the start, so that the balls are well under way.
     play(60);
-    Drawing oneBall, gameFull, twoBalls;
-    perFrame(tally, frames, oneBall);
-    fullRepaint(game, tally, frames, gameFull);
+    Drawing emptyWhole, gameWhole, oneBall, twoBalls;
+    for (int run = 0; run < runs; ++run) {
+        whole(empty, tally, frames, emptyWhole);
+        whole(game, tally, frames, gameWhole);
+        asAsked(tally, frames, oneBall);
+    }
     game.zarn.Visible = true;
     settle();
-    perFrame(tally, frames, twoBalls);
+    for (int run = 0; run < runs; ++run)
+        asAsked(tally, frames, twoBalls);
     Session::closeAll();
 
     std::printf("  client area: game window %dx%d, empty window %dx%d\n", size.width(), size.height(),
@@ -159,11 +155,11 @@ void drawing(Session& session)
         "paints", "of 16ms");
     const auto row = [&](const char* what, const Drawing& d) {
         std::printf("  %-50s %9.1f (%.1f-%.1f) %7.2fx %10.0f %10.0f %8.1f %7.2f%%\n", what, d.us.mid(), d.us.lo(),
-            d.us.hi(), d.us.mid() / emptyFull.us.mid(), d.pixels.mid(), d.bounds.mid(), d.events.mid(),
+            d.us.hi(), d.us.mid() / emptyWhole.us.mid(), d.pixels.mid(), d.bounds.mid(), d.events.mid(),
             100 * d.us.mid() / bench::frameBudgetUs);
     };
-    row("baseline: empty black window, drawn whole", emptyFull);
-    row("game window, drawn whole", gameFull);
+    row("baseline: empty black window, drawn whole", emptyWhole);
+    row("game window, drawn whole", gameWhole);
     row("game window, as the runtime asks, one ball shown", oneBall);
     row("game window, as the runtime asks, two balls shown", twoBalls);
     std::printf("  (px painted: the area of the regions repainted, summed over widgets; bounding: the area of\n"
