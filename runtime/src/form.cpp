@@ -50,7 +50,7 @@ protected:
         p.fillRect(event->rect(), resolve(form_.layout.backColor));
         eachDrawn([&](Control& c) {
             const QRect r = surfaceRect(c);
-            if (!shown(c) || !r.intersects(event->rect()))
+            if (!shown(c) || !event->region().intersects(r))
                 return;
             if (c.kind() == Control::Kind::image) {
                 p.drawPixmap(r.topLeft(), pixmap(static_cast<Image&>(c).picture));

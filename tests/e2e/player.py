@@ -477,7 +477,7 @@ class Program:
     def __init__(self, session, binary):
         self.s = session
         session.start(binary)
-        [self.welcome] = session.wait_window("Ivrandel")
+        [self.welcome] = session.wait_window("Ivrandel", timeout=60)
         x, y, width, height = session.geometry(self.welcome)
         self.corner = (x, y)
         self.menu = height - 343

@@ -158,6 +158,9 @@ def main(test):
                 session.say(f"could not keep what led to the failure: {error!r}")
         try:
             session.screenshot("failure")
+            running = session.program and session.program.poll() is None
+            session.say(f"the program is {'running' if running else 'not running'}; the windows:\n"
+                        + session.run(["xwininfo", "-root", "-tree"]))
         except Exception:
             pass
         session.close()
