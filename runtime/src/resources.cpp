@@ -57,33 +57,25 @@ void missing(Picture p)
 }
 } // namespace
 
-const QPixmap& pixmap(Picture picture)
+// Each picture is read once, the first time a window shows it, and kept.
+template <class T>
+const T& cached(Picture picture)
 {
-    static QHash<QString, QPixmap> cache;
+    static QHash<QString, T> cache;
     const QString key = path(picture);
     auto it = cache.find(key);
     if (it == cache.end()) {
-        QPixmap pm(key);
-        if (pm.isNull() && !picture.empty())
+        T loaded(key);
+        if (loaded.isNull() && !picture.empty())
             missing(picture);
-        it = cache.insert(key, pm);
+        it = cache.insert(key, loaded);
     }
     return *it;
 }
 
-QIcon icon(Picture picture)
-{
-    static QHash<QString, QIcon> cache;
-    const QString key = path(picture);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        QIcon i(key);
-        if (i.isNull() && !picture.empty())
-            missing(picture);
-        it = cache.insert(key, i);
-    }
-    return *it;
-}
+const QPixmap& pixmap(Picture picture) { return cached<QPixmap>(picture); }
+
+QIcon icon(Picture picture) { return cached<QIcon>(picture); }
 
 QCursor cursor(Picture picture)
 {

@@ -90,8 +90,15 @@ class XSession:
     # Windows.
 
     def windows(self, title):
-        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"])
-        return [int(w) for w in out.split()]
+        """The shown windows of that title. A window that goes while xdotool walks the tree
+        makes it fail with an X error: then it walks it again."""
+        for _ in range(5):
+            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=self.env,
+                                  capture_output=True, text=True)
+            if not done.stderr.strip():
+                break
+            self.say(f"xdotool search: {done.stderr.strip()}")
+        return [int(w) for w in done.stdout.split()]
 
     def wait_window(self, title, count=1, timeout=15):
         self.wait(lambda: len(self.windows(title)) >= count, timeout, f"no window {title!r} appeared")
