@@ -19,25 +19,51 @@ class XSession:
         self.program = None
         self.direct = None
         self.on_failure = []
+        for attempt in range(3):
+            try:
+                number = self.start_x(size)
+                break
+            except RuntimeError as e:
+                # Seen once in a while on a loaded machine: openbox ends at once, saying nothing.
+                self.say(f"{e}; again")
+                self.stop_x()
+        else:
+            raise RuntimeError("no X server with openbox after three tries")
+        self.say(f"X server on :{number} with openbox")
+
+    def start_x(self, size):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(outdir, "xvfb.log"), "w"))
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.outdir, "xvfb.log"), "a"))
         os.close(write_fd)
         self.procs.append(xvfb)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
         if not number:
-            raise RuntimeError("Xvfb did not start")
+            raise RuntimeError(f"Xvfb did not start (status {xvfb.poll()})")
         self.env = dict(os.environ, DISPLAY=":" + number)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=open(os.path.join(outdir, "openbox.log"), "w"))
+                              stderr=open(os.path.join(self.outdir, "openbox.log"), "a"))
         self.procs.append(wm)
-        self.wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"]), 10,
-                  "openbox did not start")
-        self.say(f"X server on :{number} with openbox")
+        end = time.monotonic() + 15
+        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root"]):
+            if wm.poll() is not None or time.monotonic() > end:
+                raise RuntimeError(f"openbox did not start on :{number} (status {wm.poll()})")
+            time.sleep(0.05)
+        return number
+
+    def stop_x(self):
+        for p in reversed(self.procs):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        self.procs = []
 
     # The session's own housekeeping.
 
@@ -65,12 +91,7 @@ class XSession:
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
-        for p in reversed(self.procs):
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        self.stop_x()
         self.log.close()
 
     # The program.
