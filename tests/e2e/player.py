@@ -95,19 +95,33 @@ TARGET = Picture("target.gif")
 
 class Digits:
     """Reads the score label: its glyphs, cut apart at the blank columns between them, are
-    compared with the digits and the minus sign drawn in the label's font at its size."""
+    compared with the digits and the minus sign drawn in the label's font at its size. The
+    program places glyphs at fractions of a pixel, which changes their edges: each character is
+    also drawn four times as large at four offsets and shrunk back, for a glyph at 0, 1/4, 1/2
+    and 3/4 of a pixel."""
 
     FONT = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
+    CHARACTERS = "0123456789-"
 
     def __init__(self, size=32, height=SCORE_BOX[3]):
-        font = ImageFont.truetype(self.FONT, size)
         self.height = height
-        self.glyphs = {}
-        for c in "0123456789-":
-            image = Image.new("L", (size, height))
+        self.models = []
+        font = ImageFont.truetype(self.FONT, size)
+        large = ImageFont.truetype(self.FONT, 4 * size)
+        for c in self.CHARACTERS:
+            image = Image.new("L", (2 * size, height))
             ImageDraw.Draw(image).text((0, 0), c, font=font, fill=255)
-            left, _, right, _ = image.getbbox()
-            self.glyphs[c] = image.crop((left, 0, right, height))
+            self.models.append((c, self.tight(image)))
+            for quarter in range(4):
+                image = Image.new("L", (8 * size, 4 * height))
+                ImageDraw.Draw(image).text((quarter, 0), c, font=large, fill=255)
+                self.models.append((c, self.tight(image.resize((2 * size, height), Image.BOX))))
+        self.known = {}
+
+    @staticmethod
+    def tight(image):
+        left, _, right, _ = image.getbbox()
+        return image.crop((left, 0, right, image.height))
 
     @staticmethod
     def blobs(image):
@@ -123,25 +137,39 @@ class Digits:
                 start = None
         return ranges
 
+    def distance(self, glyph, model):
+        """How unlike the two are, 0 to 1: their difference over their joined ink, at the best
+        of three horizontal alignments."""
+        width = max(glyph.width, model.width) + 2
+        a = Image.new("L", (width, self.height))
+        a.paste(glyph, (1, 0))
+        best = 1.0
+        for shift in (0, 1, 2):
+            b = Image.new("L", (width, self.height))
+            b.paste(model, (shift, 0))
+            ink = sum(ImageChops.lighter(a, b).getdata())
+            best = min(best, sum(ImageChops.difference(a, b).getdata()) / max(ink, 1))
+        return best
+
     def read(self, image):
-        """The text of the label in `image` (L, the label's box), or None when a glyph matches
-        none of the characters well."""
+        """The text of the label in `image` (L, the label's box), or None when a glyph is not
+        clearly one of the characters."""
+        key = image.tobytes()
+        if key not in self.known:
+            self.known[key] = self.recognise(image)
+        return self.known[key]
+
+    def recognise(self, image):
         text = ""
         for left, right in self.blobs(image):
             glyph = image.crop((left, 0, right, self.height))
-            best, score = None, None
-            for c, model in self.glyphs.items():
-                width = max(glyph.width, model.width)
-                a = Image.new("L", (width, self.height))
-                b = Image.new("L", (width, self.height))
-                a.paste(glyph, (0, 0))
-                b.paste(model, (0, 0))
-                diff = sum(ImageChops.difference(a, b).getdata()) / (255 * width * self.height)
-                if score is None or diff < score:
-                    best, score = c, diff
-            if score > 0.08:
+            nearest = {}
+            for c, model in self.models:
+                nearest[c] = min(nearest.get(c, 1.0), self.distance(glyph, model))
+            (d1, c1), (d2, _) = sorted((d, c) for c, d in nearest.items())[:2]
+            if d1 > 0.35 or d1 > 0.6 * d2:
                 return None
-            text += best
+            text += c1
         return text if re.fullmatch(r"-?\d+", text) else None
 
 

@@ -27,7 +27,7 @@ def play_to_win(s, program, game, p, tally):
     while True:
         score = tally.score
         second = p.balls_shown == 1 and score > 50
-        after, caught = p.catch(tally, won=wins if score > 100 else None, balls=2 if second else None)
+        after, caught = p.catch(tally, won=wins if score >= 100 else None, balls=2 if second else None)
         if after is None:
             assert score > 100, f"the catch that found {score} won"
             return
@@ -55,6 +55,7 @@ def won(s, program, game):
     """The game window is hidden and "Gagné!" is shown."""
     [gagne] = s.wait_window("Gagné!")
     s.wait(lambda: game not in program.games(), 5, "the game window is still shown after the win")
+    s.say("the game window is hidden and \"Gagné!\" is shown")
     s.screenshot(f"won-{gagne}")
     return gagne
 
