@@ -14,7 +14,6 @@ from collections import deque
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
-import xdirect
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PICTURES = os.path.join(HERE, "..", "..", "assets", "pictures")
@@ -70,7 +69,6 @@ class Picture:
     def find(self, rgb, width, height, votes):
         """The top-left corners, on the screen, at which at least `votes` strips of the picture
         stand in their places: a picture partly covered or cut at an edge is still found."""
-        stride = 3 * width
         counts = {}
         for px, py, strip in self.probes:
             start = 0
@@ -269,10 +267,9 @@ class Player:
     def __init__(self, session, window):
         self.s = session
         self.display = session.display()
-        x, y, w, h = session.geometry(window)
+        x, y, _, _ = session.geometry(window)
         self.window = window
         self.origin = (x, y)
-        self.size = (w, h)
         self.tracks = []
         self.pointer = None
         self.recent = deque(maxlen=8)
@@ -357,7 +354,7 @@ class Player:
                 nearest = min(nearest, d)
         return nearest
 
-    def safe_point(self, target, look):
+    def safe_point(self, target):
         """The point of the target farthest from the balls' foreseen paths, or None when every
         point of it may meet a ball before the move arrives."""
         tx, ty = target
@@ -380,7 +377,7 @@ class Player:
             look = self.look()
             known = all(t.heading for t in self.tracks)
             if look.score is not None and look.target and known:
-                point = self.safe_point(look.target, look)
+                point = self.safe_point(look.target)
                 if point:
                     return look, point
             if time.monotonic() > end:
@@ -423,7 +420,11 @@ class Player:
                 self.s.say(f"winning catch: catches {tally.catches}, contacts {tally.contacts}, count {tally.score}")
                 return None, True
             after = self.whole_target(after)
-            if after.target != before.target:
+            if after.target is None:
+                # Only a defeat hides the target.
+                caught = False
+                self.s.say(f"the target is gone: {after}")
+            elif after.target != before.target:
                 caught = True
             else:
                 # The target may land where it stood: only a ball at the pointer tells a contact.
