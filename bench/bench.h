@@ -29,7 +29,10 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+inline double micros(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 inline double median(std::vector<double> v)
 {
@@ -96,9 +99,8 @@ public:
     static void describeScreen()
     {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        std::printf("platform %s, screen %dx%d, device pixel ratio %.2g\n",
-            qPrintable(QGuiApplication::platformName()), screen->geometry().width(), screen->geometry().height(),
-            screen->devicePixelRatio());
+        std::printf("platform %s, screen %dx%d, device pixel ratio %.2g\n", qPrintable(QGuiApplication::platformName()),
+            screen->geometry().width(), screen->geometry().height(), screen->devicePixelRatio());
     }
 
     // Both should stay at zero: a benchmark that lost the game or ended the program says so.
@@ -110,7 +112,10 @@ private:
 };
 
 // The pending events of the event loop, the repaints that the runtime asked for among them.
-inline void settle() { QCoreApplication::processEvents(); }
+inline void settle()
+{
+    QCoreApplication::processEvents();
+}
 
 // Memory of this process, from /proc/self/status, in MiB: the resident set now and its peak.
 struct Memory {

@@ -22,7 +22,10 @@ namespace {
 // do nothing but count: what the runtime costs on its own.
 class idle : public forms::Form<idle> {
 public:
-    idle() : Form({.caption = "idle", .backColor = forms::colour::menuText, .width = 11880, .height = 8595}) {}
+    idle()
+        : Form({.caption = "idle", .backColor = forms::colour::menuText, .width = 11880, .height = 8595})
+    {
+    }
 
     forms::Timer t0{this, {.interval = 1}, &idle::tick};
     forms::Timer t1{this, {.interval = 1}, &idle::tick};
@@ -34,8 +37,8 @@ public:
     forms::Timer t7{this, {.interval = 1}, &idle::tick};
     forms::Timer t8{this, {.interval = 1}, &idle::tick};
     forms::Timer t9{this, {.interval = 1}, &idle::tick};
-    forms::Image target{this, {.left = 4440, .top = 3240, .width = 2775, .height = 2505, .picture = pictures::target},
-        &idle::move};
+    forms::Image target{
+        this, {.left = 4440, .top = 3240, .width = 2775, .height = 2505, .picture = pictures::target}, &idle::move};
 
     long long ticks = 0, moves = 0;
 
@@ -49,8 +52,7 @@ constexpr int frames = 3750; // 60 s of game time
 constexpr int catchesPerRun = 2000;
 constexpr int catchesPerGame = 50; // the score goes back to "0" after so many, below every threshold
 
-template <class T>
-void keep(const T& value)
+template <class T> void keep(const T& value)
 {
     asm volatile("" : : "g"(&value) : "memory");
 }
@@ -59,7 +61,7 @@ void keep(const T& value)
 
 struct Ticks {
     double perFrame; // microseconds of handler work per frame, the runtime's serving included
-    double perTick;  // the same per timer tick served
+    double perTick; // the same per timer tick served
     double ticksPerFrame;
 };
 
@@ -151,8 +153,8 @@ void ticks()
     const double hidden = placeWriteUs(game.zarn);
     Session::closeAll();
     std::printf("  one ball step, Top and Left through their texts and back: %.0f ns\n", conversions);
-    std::printf("  one write of a ball's Top (a step makes two): shown ball %.2f us, hidden ball %.2f us\n", shown,
-        hidden);
+    std::printf(
+        "  one write of a ball's Top (a step makes two): shown ball %.2f us, hidden ball %.2f us\n", shown, hidden);
 }
 
 // --- Catches -----------------------------------------------------------------------------------
@@ -174,8 +176,8 @@ bool pointOn(QWidget* surface, const forms::Image& target, int i, QPoint& at)
 // Sends one pointer movement to the window's surface, as the toolkit routes a real one.
 double moveOver(QWidget* surface, QPoint at)
 {
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(surface->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
+    QMouseEvent event(
+        QEvent::MouseMove, QPointF(at), QPointF(surface->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     const auto start = Clock::now();
     QApplication::sendEvent(surface, &event);
     return micros(Clock::now() - start);
@@ -264,7 +266,8 @@ void catches(Session& session)
             if (i % catchesPerGame == catchesPerGame - 1 && std::string(game.Label1.Caption) != "50")
                 ++wrongScores;
         }
-        gameMove.add(move / done), gamePaint.add(paint / done), gamePixels.add(double(tally.pixels - resetPixels) / done);
+        gameMove.add(move / done), gamePaint.add(paint / done),
+            gamePixels.add(double(tally.pixels - resetPixels) / done);
         Session::closeAll();
     }
     std::printf("  %-46s %22s %22s\n", "", "handling (us)", "then the repaint (us)");
@@ -274,8 +277,9 @@ void catches(Session& session)
     };
     row("baseline: movement over a picture, no-op handler", idleMove, idlePaint);
     row("game window: one catch (Image1_MouseMove)", gameMove, gamePaint);
-    std::printf("  game / baseline: %.2fx handling, %.2fx with the repaint (the baseline's is a pass of the event\n"
-                "  loop with nothing to paint); a catch repaints %.0f px: the target's old and new places and the score\n",
+    std::printf(
+        "  game / baseline: %.2fx handling, %.2fx with the repaint (the baseline's is a pass of the event\n"
+        "  loop with nothing to paint); a catch repaints %.0f px: the target's old and new places and the score\n",
         gameMove.mid() / idleMove.mid(), (gameMove.mid() + gamePaint.mid()) / (idleMove.mid() + idlePaint.mid()),
         gamePixels.mid());
     std::printf("  of a catch, its conversions and draws on their own: %.0f ns\n", catchConversionsNs());

@@ -26,8 +26,13 @@ namespace {
 class blank : public forms::Form<blank> {
 public:
     blank()
-        : Form({.caption = "blank", .backColor = forms::colour::menuText, .width = 11880, .height = 8595,
-              .windowState = 2}) {}
+        : Form({.caption = "blank",
+            .backColor = forms::colour::menuText,
+            .width = 11880,
+            .height = 8595,
+            .windowState = 2})
+    {
+    }
 };
 
 constexpr int runs = 7;
@@ -71,10 +76,10 @@ void memory(const Memory& atStart, const Memory& toolkitUp)
 // --- Drawing -----------------------------------------------------------------------------------
 
 struct Drawing {
-    Runs us;         // microseconds per frame
-    Runs pixels;     // pixels painted per frame
-    Runs bounds;     // area of the painted regions' bounding rectangles per frame
-    Runs events;     // paint events per frame
+    Runs us; // microseconds per frame
+    Runs pixels; // pixels painted per frame
+    Runs bounds; // area of the painted regions' bounding rectangles per frame
+    Runs events; // paint events per frame
 };
 
 // One run: times what the event loop paints after each frame of the game, the repaints that the
@@ -120,8 +125,7 @@ void whole(forms::FormBase& form, PaintTally& tally, int frames, Drawing& d)
 void drawing(Session& session)
 {
     constexpr int frames = 250;
-    std::printf("\n== Drawing: %d frames of %g ms per run, %d runs, medians (min-max)\n", frames, bench::frameMs,
-        runs);
+    std::printf("\n== Drawing: %d frames of %g ms per run, %d runs, medians (min-max)\n", frames, bench::frameMs, runs);
     PaintTally tally;
 
     // Both windows stay loaded and the runs take turns, so that a busy machine weighs on both.
@@ -164,7 +168,8 @@ void drawing(Session& session)
     row("game window, as the runtime asks, two balls shown", twoBalls);
     std::printf("  (px painted: the area of the regions repainted, summed over widgets; bounding: the area of\n"
                 "   their bounding rectangles, which is what a paintEvent that uses rect() covers; the window\n"
-                "   holds %.0f px)\n", area);
+                "   holds %.0f px)\n",
+        area);
     if (session.boxes)
         std::printf("  warning: %d message boxes\n", session.boxes);
 }

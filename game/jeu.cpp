@@ -17,8 +17,7 @@ constexpr std::array<std::string_view, 9> lefts{
 
 // One entry of a table, at an index drawn afresh from the re-seeded generator. The product is
 // kept in double precision: rounded to a single, the largest draw times 5 would make 5.
-template <std::size_t N>
-float drawFrom(const std::array<std::string_view, N>& table)
+template <std::size_t N> float drawFrom(const std::array<std::string_view, N>& table)
 {
     forms::reseed();
     const float r = forms::rnd();
@@ -34,9 +33,17 @@ constexpr double stepTwips = 200;
 } // namespace
 
 jeu::jeu()
-    : Form({.caption = "Ivrandel", .backColor = forms::colour::menuText, .icon = pictures::jeuIcon, .width = 11880,
-        .height = 8595, .windowState = 2, .maxButton = false, .minButton = false, .mousePointer = 99,
-        .mouseIcon = pictures::pointer, .startUpPosition = 3})
+    : Form({.caption = "Ivrandel",
+        .backColor = forms::colour::menuText,
+        .icon = pictures::jeuIcon,
+        .width = 11880,
+        .height = 8595,
+        .windowState = 2,
+        .maxButton = false,
+        .minButton = false,
+        .mousePointer = 99,
+        .mouseIcon = pictures::pointer,
+        .startUpPosition = 3})
 {
 }
 
@@ -45,7 +52,10 @@ void jeu::addToScore(double points)
     Label1.Caption = forms::toText(forms::checked(forms::leadingNumber(std::string(Label1.Caption)) + points));
 }
 
-double jeu::score() const { return forms::toNumber(std::string(Label1.Caption)); }
+double jeu::score() const
+{
+    return forms::toNumber(std::string(Label1.Caption));
+}
 
 void jeu::Image1_MouseMove(int, int, float, float)
 {
@@ -60,8 +70,14 @@ void jeu::Image1_MouseMove(int, int, float, float)
     addToScore(+1);
 }
 
-void jeu::glomo_MouseMove(int, int, float, float) { contact(); }
-void jeu::zarn_MouseMove(int, int, float, float) { contact(); }
+void jeu::glomo_MouseMove(int, int, float, float)
+{
+    contact();
+}
+void jeu::zarn_MouseMove(int, int, float, float)
+{
+    contact();
+}
 
 void jeu::contact()
 {
@@ -86,22 +102,46 @@ void jeu::step(forms::PictureBox& ball, double down, double right)
     ball.Left = forms::toSingle(forms::leadingNumber(forms::toText(float(ball.Left))) + right);
 }
 
-void jeu::h1_Timer() { step(glomo, -stepTwips, -stepTwips); }
-void jeu::b1_Timer() { step(glomo, +stepTwips, +stepTwips); }
-void jeu::d1_Timer() { step(glomo, -stepTwips, +stepTwips); }
-void jeu::g1_Timer() { step(glomo, +stepTwips, -stepTwips); }
-void jeu::h2_Timer() { step(zarn, -stepTwips, -stepTwips); }
-void jeu::b2_Timer() { step(zarn, +stepTwips, +stepTwips); }
-void jeu::d2_Timer() { step(zarn, -stepTwips, +stepTwips); }
-void jeu::g2_Timer() { step(zarn, +stepTwips, -stepTwips); }
+void jeu::h1_Timer()
+{
+    step(glomo, -stepTwips, -stepTwips);
+}
+void jeu::b1_Timer()
+{
+    step(glomo, +stepTwips, +stepTwips);
+}
+void jeu::d1_Timer()
+{
+    step(glomo, -stepTwips, +stepTwips);
+}
+void jeu::g1_Timer()
+{
+    step(glomo, +stepTwips, -stepTwips);
+}
+void jeu::h2_Timer()
+{
+    step(zarn, -stepTwips, -stepTwips);
+}
+void jeu::b2_Timer()
+{
+    step(zarn, +stepTwips, +stepTwips);
+}
+void jeu::d2_Timer()
+{
+    step(zarn, -stepTwips, +stepTwips);
+}
+void jeu::g2_Timer()
+{
+    step(zarn, +stepTwips, -stepTwips);
+}
 
 // A bounce controller's tick. The first limit crossed, in the order top, left, bottom, right,
 // decides: of the two diagonals heading across it, the enabled one hands over to its mirror,
 // written as four flags in the order H, G, B, D. At the top limit a ball with no upward timer
 // gets its kick-off timer, which is how both balls set off; nothing else is touched then, so a
 // ball can briefly run both downward timers and go straight down until its next limit.
-void jeu::bounce(forms::PictureBox& ball, forms::Timer& H, forms::Timer& G, forms::Timer& B, forms::Timer& D,
-    forms::Timer& kickOff)
+void jeu::bounce(
+    forms::PictureBox& ball, forms::Timer& H, forms::Timer& G, forms::Timer& B, forms::Timer& D, forms::Timer& kickOff)
 {
     const auto set = [&](bool h, bool g, bool b, bool d) {
         H.Enabled = h;
@@ -134,5 +174,11 @@ void jeu::bounce(forms::PictureBox& ball, forms::Timer& H, forms::Timer& G, form
     }
 }
 
-void jeu::Timer1_Timer() { bounce(glomo, h1, g1, b1, d1, g1); }
-void jeu::Timer2_Timer() { bounce(zarn, h2, g2, b2, d2, b2); }
+void jeu::Timer1_Timer()
+{
+    bounce(glomo, h1, g1, b1, d1, g1);
+}
+void jeu::Timer2_Timer()
+{
+    bounce(zarn, h2, g2, b2, d2, b2);
+}

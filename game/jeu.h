@@ -15,9 +15,16 @@ public:
     jeu();
 
     forms::PictureBox glomo{this,
-        {.left = 9960, .top = -120, .width = 1635, .height = 1620, .picture = pictures::ball,
-            .backColor = forms::colour::desktop, .foreColor = forms::colour::windowText, .autoRedraw = true,
-            .autoSize = true, .borderStyle = 0},
+        {.left = 9960,
+            .top = -120,
+            .width = 1635,
+            .height = 1620,
+            .picture = pictures::ball,
+            .backColor = forms::colour::desktop,
+            .foreColor = forms::colour::windowText,
+            .autoRedraw = true,
+            .autoSize = true,
+            .borderStyle = 0},
         &jeu::glomo_MouseMove};
     forms::Timer Timer1{this, {.interval = 1, .enabled = true}, &jeu::Timer1_Timer};
     forms::Timer h1{this, {.interval = 1, .enabled = false}, &jeu::h1_Timer};
@@ -30,15 +37,29 @@ public:
     forms::Timer b2{this, {.interval = 1, .enabled = false}, &jeu::b2_Timer};
     forms::Timer g2{this, {.interval = 1, .enabled = false}, &jeu::g2_Timer};
     forms::PictureBox zarn{this,
-        {.left = 600, .top = -120, .width = 1635, .height = 1620, .picture = pictures::ball,
-            .backColor = forms::colour::desktop, .foreColor = forms::colour::windowText, .autoRedraw = true,
-            .autoSize = true, .borderStyle = 0, .visible = false},
+        {.left = 600,
+            .top = -120,
+            .width = 1635,
+            .height = 1620,
+            .picture = pictures::ball,
+            .backColor = forms::colour::desktop,
+            .foreColor = forms::colour::windowText,
+            .autoRedraw = true,
+            .autoSize = true,
+            .borderStyle = 0,
+            .visible = false},
         &jeu::zarn_MouseMove};
-    forms::Image Image1{this,
-        {.left = 4440, .top = 3240, .width = 2775, .height = 2505, .picture = pictures::target}, &jeu::Image1_MouseMove};
+    forms::Image Image1{this, {.left = 4440, .top = 3240, .width = 2775, .height = 2505, .picture = pictures::target},
+        &jeu::Image1_MouseMove};
     forms::Label Label1{this,
-        {.caption = "0", .left = 0, .top = 360, .width = 975, .height = 495, .foreColor = forms::colour::highlightText,
-            .backStyle = 0, .font = {.name = "MS Sans Serif", .size = 24}}};
+        {.caption = "0",
+            .left = 0,
+            .top = 360,
+            .width = 975,
+            .height = 495,
+            .foreColor = forms::colour::highlightText,
+            .backStyle = 0,
+            .font = {.name = "MS Sans Serif", .size = 24}}};
 
 private:
     // A catch: the pointer moved over the target.

@@ -21,10 +21,14 @@ void changed(Control& control, const void* property);
 // appearance up to date. Either one loads the control's window first if it is not loaded, as
 // every use of a control of an unloaded window does. Writing the value already stored changes
 // nothing, so writing True to an enabled timer leaves its ticks as they were.
-template <class T>
-class Property {
+template <class T> class Property {
 public:
-    Property(Control& owner, T layout) : owner_(owner), layout_(layout), value_(std::move(layout)) {}
+    Property(Control& owner, T layout)
+        : owner_(owner)
+        , layout_(layout)
+        , value_(std::move(layout))
+    {
+    }
     Property(const Property&) = delete;
     // Writing one property into another writes its value, as "a.Left = b.Left" reads.
     Property& operator=(const Property& other) { return *this = T(other); }
@@ -78,21 +82,20 @@ private:
     detail::Native* native_ = nullptr;
 };
 
-template <class T>
-Property<T>::operator T() const
+template <class T> Property<T>::operator T() const
 {
     owner_.touch();
     return value_;
 }
 
-template <class T>
-Property<T>& Property<T>::operator=(T value)
+template <class T> Property<T>& Property<T>::operator=(T value)
 {
     owner_.touch();
     if constexpr (std::is_floating_point_v<T>) {
         // Places and sizes must be finite twips that a window can hold.
         if (!std::isfinite(value) || std::fabs(value) > 1e9)
-            throw PropertyError("Valeur de propriété incorrecte : une position ou une taille doit être un nombre fini de twips.");
+            throw PropertyError(
+                "Valeur de propriété incorrecte : une position ou une taille doit être un nombre fini de twips.");
     }
     if (value_ == value)
         return *this;

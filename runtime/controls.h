@@ -16,16 +16,14 @@ namespace forms {
 
 using MouseMoveHandler = std::function<void(int button, int shift, float x, float y)>;
 
-template <class F>
-MouseMoveHandler bindMouseMove(F* form, void (F::*handler)(int, int, float, float))
+template <class F> MouseMoveHandler bindMouseMove(F* form, void (F::*handler)(int, int, float, float))
 {
     if (!handler)
         return {};
     return [form, handler](int b, int s, float x, float y) { (form->*handler)(b, s, x, y); };
 }
 
-template <class F>
-std::function<void()> bind(F* form, void (F::*handler)())
+template <class F> std::function<void()> bind(F* form, void (F::*handler)())
 {
     if (!handler)
         return {};
@@ -49,7 +47,9 @@ class Label : public Control {
 public:
     template <class F>
     Label(F* form, const LabelLayout& l, void (F::*mouseMove)(int, int, float, float) = nullptr)
-        : Label(static_cast<FormBase&>(*form), l, bindMouseMove(form, mouseMove)) {}
+        : Label(static_cast<FormBase&>(*form), l, bindMouseMove(form, mouseMove))
+    {
+    }
 
     Property<std::string> Caption;
     Property<float> Left, Top, Width, Height;
@@ -79,7 +79,9 @@ class Image : public Control {
 public:
     template <class F>
     Image(F* form, const ImageLayout& l, void (F::*mouseMove)(int, int, float, float) = nullptr)
-        : Image(static_cast<FormBase&>(*form), l, bindMouseMove(form, mouseMove)) {}
+        : Image(static_cast<FormBase&>(*form), l, bindMouseMove(form, mouseMove))
+    {
+    }
 
     Property<float> Left, Top, Width, Height;
     Property<bool> Visible;
@@ -110,7 +112,9 @@ class PictureBox : public Control {
 public:
     template <class F>
     PictureBox(F* form, const PictureBoxLayout& l, void (F::*mouseMove)(int, int, float, float) = nullptr)
-        : PictureBox(static_cast<FormBase&>(*form), l, bindMouseMove(form, mouseMove)) {}
+        : PictureBox(static_cast<FormBase&>(*form), l, bindMouseMove(form, mouseMove))
+    {
+    }
 
     Property<float> Left, Top, Width, Height;
     Property<bool> Visible;
@@ -138,7 +142,9 @@ class CommandButton : public Control {
 public:
     template <class F>
     CommandButton(F* form, const CommandButtonLayout& l, void (F::*click)() = nullptr)
-        : CommandButton(static_cast<FormBase&>(*form), l, bind(form, click)) {}
+        : CommandButton(static_cast<FormBase&>(*form), l, bind(form, click))
+    {
+    }
 
     Property<std::string> Caption;
     Property<float> Left, Top, Width, Height;
@@ -163,10 +169,14 @@ class Menu : public Control {
 public:
     template <class F>
     Menu(F* form, const MenuLayout& l, void (F::*click)() = nullptr)
-        : Menu(static_cast<FormBase&>(*form), nullptr, l, bind(form, click)) {}
+        : Menu(static_cast<FormBase&>(*form), nullptr, l, bind(form, click))
+    {
+    }
     template <class F>
     Menu(F* form, Menu& parent, const MenuLayout& l, void (F::*click)() = nullptr)
-        : Menu(static_cast<FormBase&>(*form), &parent, l, bind(form, click)) {}
+        : Menu(static_cast<FormBase&>(*form), &parent, l, bind(form, click))
+    {
+    }
 
     Property<std::string> Caption;
     Menu* const parent;
@@ -190,7 +200,9 @@ class Timer : public Control {
 public:
     template <class F>
     Timer(F* form, const TimerLayout& l, void (F::*tick)() = nullptr)
-        : Timer(static_cast<FormBase&>(*form), l, bind(form, tick)) {}
+        : Timer(static_cast<FormBase&>(*form), l, bind(form, tick))
+    {
+    }
     ~Timer() override;
 
     Property<int> Interval;

@@ -19,7 +19,7 @@ struct FormLayout {
     Colour backColor = colour::buttonFace;
     Picture icon{};
     float width = 4800, height = 3600; // the client area at design, in twips
-    int windowState = 0;               // 0 normal, 2 maximised
+    int windowState = 0; // 0 normal, 2 maximised
     bool maxButton = true, minButton = true;
     int mousePointer = 0; // 99: the mouseIcon is the pointer over the window
     Picture mouseIcon{};
@@ -32,7 +32,10 @@ class FormBase;
 // (loading it first if needed) and brings it forward, writing False hides it, still loaded.
 class WindowVisibility {
 public:
-    explicit WindowVisibility(FormBase& form) : form_(form) {}
+    explicit WindowVisibility(FormBase& form)
+        : form_(form)
+    {
+    }
     WindowVisibility(const WindowVisibility&) = delete;
     operator bool() const;
     WindowVisibility& operator=(bool visible);
@@ -84,8 +87,7 @@ private:
 
 // A window class with its default instance, made on first reference and kept until the program
 // ends. T declares its controls as members, in layout order.
-template <class T>
-class Form : public FormBase {
+template <class T> class Form : public FormBase {
 public:
     static T& instance()
     {
@@ -96,10 +98,12 @@ public:
 
 protected:
     explicit Form(const FormLayout& layout, void (T::*unload)(int& cancel) = nullptr)
-        : FormBase(layout, unload ? std::function<void(int&)>([this, unload](int& cancel) {
-              (static_cast<T*>(this)->*unload)(cancel);
-          })
-                                  : std::function<void(int&)>{}) {}
+        : FormBase(layout,
+            unload
+                ? std::function<void(int&)>([this, unload](int& cancel) { (static_cast<T*>(this)->*unload)(cancel); })
+                : std::function<void(int&)>{})
+    {
+    }
 };
 
 } // namespace forms

@@ -18,7 +18,10 @@ inline constexpr Colour highlightText = 0x8000000E;
 inline constexpr Colour buttonFace = 0x8000000F;
 inline constexpr Colour buttonText = 0x80000012;
 
-constexpr bool isSystem(Colour c) { return (c & 0x80000000u) != 0; }
+constexpr bool isSystem(Colour c)
+{
+    return (c & 0x80000000u) != 0;
+}
 } // namespace colour
 
 // A font of a layout: family, size in points and style. Where the family is not installed the

@@ -22,11 +22,21 @@ public:
                     "celles-ci tandis que vous vous arrivez à l'atteindre. Malheureusement pour l'attraper, il "
                     "faut accumuler 100 points, et si vous vous faites toucher par un tirlote vous perdez des "
                     "points ! Alors arriverez-vous à l'attraper ?",
-            .left = 120, .top = 2880, .width = 5175, .height = 2415,
-            .foreColor = 0x00FFC0C0, .backStyle = 0}};
+            .left = 120,
+            .top = 2880,
+            .width = 5175,
+            .height = 2415,
+            .foreColor = 0x00FFC0C0,
+            .backStyle = 0}};
     forms::Label Label1{this,
-        {.caption = "Bienvenue dans l'Ivrandel", .left = 360, .top = 2280, .width = 6135, .height = 2175,
-            .foreColor = 0x00FF8080, .backStyle = 0, .font = {.name = "MS Sans Serif", .size = 18}}};
+        {.caption = "Bienvenue dans l'Ivrandel",
+            .left = 360,
+            .top = 2280,
+            .width = 6135,
+            .height = 2175,
+            .foreColor = 0x00FF8080,
+            .backStyle = 0,
+            .font = {.name = "MS Sans Serif", .size = 18}}};
     forms::Image Image2{this, {.left = 5400, .top = 600, .width = 2775, .height = 2505, .picture = pictures::creature}};
     forms::Image Image1{this, {.left = 480, .top = 120, .width = 4260, .height = 1665, .picture = pictures::title}};
     forms::Menu f{this, {.caption = "fichier"}};

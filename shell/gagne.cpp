@@ -8,4 +8,7 @@ gagné::gagné()
 {
 }
 
-void gagné::Form_Unload(int& /*Cancel*/) { accueil::instance().Visible = true; }
+void gagné::Form_Unload(int& /*Cancel*/)
+{
+    accueil::instance().Visible = true;
+}

@@ -6,6 +6,8 @@
 // after this runs in the windows' handlers.
 int main(int argc, char** argv)
 {
-    return forms::run(argc, argv,
-        {.name = "Ivrandel", .icon = pictures::accueilIcon, .startup = []() -> forms::FormBase& { return accueil::instance(); }});
+    return forms::run(
+        argc, argv, {.name = "Ivrandel", .icon = pictures::accueilIcon, .startup = []() -> forms::FormBase& {
+                         return accueil::instance();
+                     }});
 }

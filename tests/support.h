@@ -45,14 +45,23 @@ struct Seams {
     }
 };
 
-inline QMainWindow* window(const forms::FormBase& form) { return form.window(); }
+inline QMainWindow* window(const forms::FormBase& form)
+{
+    return form.window();
+}
 inline QWidget* surface(const forms::FormBase& form)
 {
     return form.window() ? form.window()->surface : nullptr;
 }
 
-inline int px(float twips) { return forms::detail::px(twips); }
-inline QPoint pixels(float left, float top) { return {px(left), px(top)}; }
+inline int px(float twips)
+{
+    return forms::detail::px(twips);
+}
+inline QPoint pixels(float left, float top)
+{
+    return {px(left), px(top)};
+}
 
 // The pointer moves to a point of the window's client area, in pixels: the event goes through
 // the toolkit's own routing to whatever widget lies there.
@@ -64,7 +73,7 @@ inline void moveTo(const forms::FormBase& form, QPoint at)
         target = s;
     const QPoint local = target->mapFrom(s, at);
     QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
+        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -74,9 +83,15 @@ inline void click(const forms::CommandButton& button)
     QTest::mouseClick(w, Qt::LeftButton);
 }
 
-inline void choose(const forms::Menu& menu) { menu.native()->action->trigger(); }
+inline void choose(const forms::Menu& menu)
+{
+    menu.native()->action->trigger();
+}
 
 // The user closes the window by its close button.
-inline void close(const forms::FormBase& form) { window(form)->close(); }
+inline void close(const forms::FormBase& form)
+{
+    window(form)->close();
+}
 
 } // namespace support

@@ -39,8 +39,10 @@ private slots:
         QCOMPARE(about.Label4.ToolTipText, std::string("THE BEST"));
         QCOMPARE(about.Label4.font.size, 18.0f);
         QCOMPARE(about.Image2.Tag, std::string("harf harf harf trop génial ce jeu!!!!"));
-        QVERIFY(QString::fromStdString(about.Image1.ToolTipText)
-                    .endsWith(" ( ça ne sert à rien de cliquer ici comme un malade pendant des heures il ne se passera rien)"));
+        QVERIFY(
+            QString::fromStdString(about.Image1.ToolTipText)
+                .endsWith(
+                    " ( ça ne sert à rien de cliquer ici comme un malade pendant des heures il ne se passera rien)"));
         QVERIFY(about.Image1.ToolTipText.find(".example") != std::string::npos);
         QCOMPARE(about.Image1.picture, pictures::accueilIcon);
     }
@@ -49,8 +51,7 @@ private slots:
     {
         const QImage shot = support::surface(about)->grab().toImage().convertToFormat(QImage::Format_RGB32);
         for (const Image* image : {&about.Image1, &about.Image2, &about.Image3, &about.Image4, &about.Image5}) {
-            const QImage picture =
-                detail::pixmap(image->picture).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage picture = detail::pixmap(image->picture).toImage().convertToFormat(QImage::Format_ARGB32);
             const QPoint at = support::pixels(image->Left, image->Top);
             QCOMPARE(picture.size(), QSize(support::px(image->Width), support::px(image->Height)));
             for (int y = 0; y < picture.height(); ++y)
@@ -110,10 +111,10 @@ private slots:
 
     void choosingTheEntryAgainDoesNotRestartTheBlink()
     {
-        testing::advance(50);                      // t = 50: button text
-        testing::advance(25);                      // t = 75
+        testing::advance(50); // t = 50: button text
+        testing::advance(25); // t = 75
         support::choose(accueil::instance().apd); // brought forward only
-        testing::advance(25);                      // t = 100: the next tick, not one at 125
+        testing::advance(25); // t = 100: the next tick, not one at 125
         QCOMPARE(address(), aide::darkGreen);
     }
 };

@@ -104,11 +104,16 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("secondBall");
         QTest::addColumn<bool>("won");
-        QTest::newRow("0") << "0" << "1" << false << false;
-        QTest::newRow("50") << "50" << "51" << false << false;
-        QTest::newRow("51") << "51" << "52" << true << false;
-        QTest::newRow("100") << "100" << "101" << true << false;
-        QTest::newRow("101") << "101" << "102" << true << true;
+        QTest::newRow("0") << "0"
+                           << "1" << false << false;
+        QTest::newRow("50") << "50"
+                            << "51" << false << false;
+        QTest::newRow("51") << "51"
+                            << "52" << true << false;
+        QTest::newRow("100") << "100"
+                             << "101" << true << false;
+        QTest::newRow("101") << "101"
+                             << "102" << true << true;
     }
     void thresholds()
     {
@@ -218,37 +223,61 @@ private slots:
         for (int ball : {1, 2}) {
             const QByteArray b = ball == 1 ? "glomo " : "zarn ";
             // Over the top: the diagonals heading up are mirrored; otherwise the kick-off timer.
-            QTest::newRow(b + "top, up-right") << ball << -50.f << 5000.f << "d" << "b";
-            QTest::newRow(b + "top, up-left") << ball << -50.f << 5000.f << "h" << "g";
+            QTest::newRow(b + "top, up-right") << ball << -50.f << 5000.f << "d"
+                                               << "b";
+            QTest::newRow(b + "top, up-left") << ball << -50.f << 5000.f << "h"
+                                              << "g";
             QTest::newRow(b + "top, nothing: kick-off") << ball << -50.f << 5000.f << "" << (ball == 1 ? "g" : "b");
             // Left, bottom, right: the diagonals heading out are mirrored, the others left alone.
-            QTest::newRow(b + "left, down-left") << ball << 3000.f << -50.f << "g" << "b";
-            QTest::newRow(b + "left, up-left") << ball << 3000.f << -50.f << "h" << "d";
-            QTest::newRow(b + "left, heading back") << ball << 3000.f << -50.f << "b" << "b";
-            QTest::newRow(b + "left, nothing") << ball << 3000.f << -50.f << "" << "";
-            QTest::newRow(b + "bottom, down-right") << ball << 6250.f << 5000.f << "b" << "d";
-            QTest::newRow(b + "bottom, down-left") << ball << 6250.f << 5000.f << "g" << "h";
-            QTest::newRow(b + "bottom, heading back") << ball << 6250.f << 5000.f << "d" << "d";
-            QTest::newRow(b + "right, up-right") << ball << 3000.f << 10250.f << "d" << "h";
-            QTest::newRow(b + "right, down-right") << ball << 3000.f << 10250.f << "b" << "g";
-            QTest::newRow(b + "right, heading back") << ball << 3000.f << 10250.f << "g" << "g";
+            QTest::newRow(b + "left, down-left") << ball << 3000.f << -50.f << "g"
+                                                 << "b";
+            QTest::newRow(b + "left, up-left") << ball << 3000.f << -50.f << "h"
+                                               << "d";
+            QTest::newRow(b + "left, heading back") << ball << 3000.f << -50.f << "b"
+                                                    << "b";
+            QTest::newRow(b + "left, nothing") << ball << 3000.f << -50.f << ""
+                                               << "";
+            QTest::newRow(b + "bottom, down-right") << ball << 6250.f << 5000.f << "b"
+                                                    << "d";
+            QTest::newRow(b + "bottom, down-left") << ball << 6250.f << 5000.f << "g"
+                                                   << "h";
+            QTest::newRow(b + "bottom, heading back") << ball << 6250.f << 5000.f << "d"
+                                                      << "d";
+            QTest::newRow(b + "right, up-right") << ball << 3000.f << 10250.f << "d"
+                                                 << "h";
+            QTest::newRow(b + "right, down-right") << ball << 3000.f << 10250.f << "b"
+                                                   << "g";
+            QTest::newRow(b + "right, heading back") << ball << 3000.f << 10250.f << "g"
+                                                     << "g";
             // On a limit value the ball is inside.
-            QTest::newRow(b + "on the top-left limits") << ball << 0.f << 0.f << "h" << "h";
-            QTest::newRow(b + "on the bottom-right limits") << ball << 6200.f << 10200.f << "b" << "b";
-            QTest::newRow(b + "inside, nothing") << ball << 3000.f << 5000.f << "" << "";
+            QTest::newRow(b + "on the top-left limits") << ball << 0.f << 0.f << "h"
+                                                        << "h";
+            QTest::newRow(b + "on the bottom-right limits") << ball << 6200.f << 10200.f << "b"
+                                                            << "b";
+            QTest::newRow(b + "inside, nothing") << ball << 3000.f << 5000.f << ""
+                                                 << "";
             // Corners: the first limit in the order top, left, bottom, right decides.
-            QTest::newRow(b + "top-left corner") << ball << -50.f << -50.f << "h" << "g";
-            QTest::newRow(b + "bottom-left corner") << ball << 6250.f << -50.f << "g" << "b";
-            QTest::newRow(b + "bottom-right corner") << ball << 6250.f << 10250.f << "b" << "d";
+            QTest::newRow(b + "top-left corner") << ball << -50.f << -50.f << "h"
+                                                 << "g";
+            QTest::newRow(b + "bottom-left corner") << ball << 6250.f << -50.f << "g"
+                                                    << "b";
+            QTest::newRow(b + "bottom-right corner") << ball << 6250.f << 10250.f << "b"
+                                                     << "d";
             // Both downward timers at once: each limit below the top leaves one timer again.
-            QTest::newRow(b + "double, left") << ball << 3000.f << -50.f << "gb" << "b";
-            QTest::newRow(b + "double, right") << ball << 3000.f << 10250.f << "gb" << "g";
-            QTest::newRow(b + "double, bottom") << ball << 6250.f << 5000.f << "gb" << "d";
+            QTest::newRow(b + "double, left") << ball << 3000.f << -50.f << "gb"
+                                              << "b";
+            QTest::newRow(b + "double, right") << ball << 3000.f << 10250.f << "gb"
+                                               << "g";
+            QTest::newRow(b + "double, bottom") << ball << 6250.f << 5000.f << "gb"
+                                                << "d";
         }
         // The kick-off writes its timer alone: with the other downward timer on, both run.
-        QTest::newRow("glomo top, heading back down-right") << 1 << -50.f << 5000.f << "b" << "gb";
-        QTest::newRow("glomo top, kick-off already on") << 1 << -50.f << 5000.f << "g" << "g";
-        QTest::newRow("zarn top, heading back down-left") << 2 << -50.f << 5000.f << "g" << "gb";
+        QTest::newRow("glomo top, heading back down-right") << 1 << -50.f << 5000.f << "b"
+                                                            << "gb";
+        QTest::newRow("glomo top, kick-off already on") << 1 << -50.f << 5000.f << "g"
+                                                        << "g";
+        QTest::newRow("zarn top, heading back down-left") << 2 << -50.f << 5000.f << "g"
+                                                          << "gb";
     }
     void bounces()
     {
@@ -326,8 +355,8 @@ private slots:
             float top, left;
             int outside = 0;
         };
-        Track tracks[] = {{&game.glomo, &GameTest::glomoDirections, -120, 9960},
-            {&game.zarn, &GameTest::zarnDirections, -120, 600}};
+        Track tracks[] = {
+            {&game.glomo, &GameTest::glomoDirections, -120, 9960}, {&game.zarn, &GameTest::zarnDirections, -120, 600}};
         for (int tick = 1; tick <= 5 * 60 * 1000 / 16; ++tick) {
             testing::advance(16);
             for (Track& t : tracks) {
@@ -351,9 +380,12 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("defeat");
-        QTest::newRow("2") << "2" << "1" << false;
-        QTest::newRow("1") << "1" << "0" << true;
-        QTest::newRow("0") << "0" << "-1" << true;
+        QTest::newRow("2") << "2"
+                           << "1" << false;
+        QTest::newRow("1") << "1"
+                           << "0" << true;
+        QTest::newRow("0") << "0"
+                           << "-1" << true;
     }
     void contacts()
     {

@@ -15,22 +15,36 @@ namespace {
 // A window with a fast and a slow timer, a label, an image and a picture box over it.
 class probe : public Form<probe> {
 public:
-    probe() : Form({.caption = "probe", .width = 6000, .height = 4500}, &probe::Form_Unload) {}
+    probe()
+        : Form({.caption = "probe", .width = 6000, .height = 4500}, &probe::Form_Unload)
+    {
+    }
 
     Timer fast{this, {.interval = 1}, &probe::fast_Timer};
     Timer slow{this, {.interval = 50, .enabled = false}, &probe::slow_Timer};
-    Label Label1{this, {.caption = "début", .left = 0, .top = 0, .width = 3000, .height = 1500, .foreColor = 0x00004000},
+    Label Label1{this,
+        {.caption = "début", .left = 0, .top = 0, .width = 3000, .height = 1500, .foreColor = 0x00004000},
         &probe::Label1_MouseMove};
     Image Image1{this, {.left = 1500, .top = 750, .width = 1500, .height = 1500}, &probe::Image1_MouseMove};
-    PictureBox Ball{this, {.left = 2250, .top = 1500, .width = 1500, .height = 1500, .borderStyle = 0},
-        &probe::Ball_MouseMove};
+    PictureBox Ball{
+        this, {.left = 2250, .top = 1500, .width = 1500, .height = 1500, .borderStyle = 0}, &probe::Ball_MouseMove};
 
     std::vector<std::string> log;
     std::function<void()> onFast, onSlow, onUnload;
 
 private:
-    void fast_Timer() { log.push_back("fast"); if (onFast) onFast(); }
-    void slow_Timer() { log.push_back("slow"); if (onSlow) onSlow(); }
+    void fast_Timer()
+    {
+        log.push_back("fast");
+        if (onFast)
+            onFast();
+    }
+    void slow_Timer()
+    {
+        log.push_back("slow");
+        if (onSlow)
+            onSlow();
+    }
     void Label1_MouseMove(int, int, float, float) { log.push_back("label"); }
     void Image1_MouseMove(int, int, float x, float y) { log.push_back("image " + toText(x) + " " + toText(y)); }
     void Ball_MouseMove(int, int, float, float) { log.push_back("ball"); }
@@ -49,14 +63,22 @@ public:
 // Two timers due at the same moments, declared in this order.
 class pair : public Form<pair> {
 public:
-    pair() : Form({.caption = "pair"}) {}
+    pair()
+        : Form({.caption = "pair"})
+    {
+    }
     Timer first{this, {.interval = 1}, &pair::first_Timer};
     Timer second{this, {.interval = 1}, &pair::second_Timer};
     std::vector<std::string> log;
     std::function<void()> onFirst;
 
 private:
-    void first_Timer() { log.push_back("first"); if (onFirst) onFirst(); }
+    void first_Timer()
+    {
+        log.push_back("first");
+        if (onFirst)
+            onFirst();
+    }
     void second_Timer() { log.push_back("second"); }
 };
 
@@ -146,9 +168,12 @@ private slots:
             QTest::newRow(l + ": empty") << locale << "" << false << 0.0;
             QTest::newRow(l + ": blanks only") << locale << "   " << false << 0.0;
         }
-        QTest::newRow("C: decimal point") << "C" << "1.5" << true << 1.5;
-        QTest::newRow("fr_FR: decimal comma") << "fr_FR" << "1,5" << true << 1.5;
-        QTest::newRow("fr_FR: a point is no decimal separator") << "fr_FR" << "1.5" << false << 0.0;
+        QTest::newRow("C: decimal point") << "C"
+                                          << "1.5" << true << 1.5;
+        QTest::newRow("fr_FR: decimal comma") << "fr_FR"
+                                              << "1,5" << true << 1.5;
+        QTest::newRow("fr_FR: a point is no decimal separator") << "fr_FR"
+                                                                << "1.5" << false << 0.0;
     }
     void strictConversion()
     {

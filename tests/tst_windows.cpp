@@ -32,7 +32,8 @@ private slots:
         QCOMPARE(support::surface(welcome)->childAt(380, 300), welcome.Command1.native()->widget.data());
         QCOMPARE(Colour(welcome.Label2.ForeColor), Colour(0x00FFC0C0));
         QCOMPARE(int(welcome.Label2.BackStyle), 0);
-        QVERIFY(std::string(welcome.Label2.Caption).find("Et ils ont des tirlotes, eux !  Leur tache") != std::string::npos);
+        QVERIFY(std::string(welcome.Label2.Caption).find("Et ils ont des tirlotes, eux !  Leur tache")
+            != std::string::npos);
         QCOMPARE(std::string(welcome.Label1.Caption), std::string("Bienvenue dans l'Ivrandel"));
         QCOMPARE(welcome.Label1.font.size, 18.0f);
         QCOMPARE(welcome.Image1.picture, pictures::title);

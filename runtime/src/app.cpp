@@ -15,9 +15,9 @@ namespace forms {
 namespace {
 
 // Thrown by end() to unwind the handler that asked, up to where the runtime called it.
-struct EndProgram {};
+struct EndProgram { };
 
-int depth = 0;       // handlers running, nested inside message boxes
+int depth = 0; // handlers running, nested inside message boxes
 bool ending = false; // the program is ending: no handler runs any more
 std::function<int(const testing::MessageBoxCall&)> boxHandler;
 std::function<void(int)> endHandler;
@@ -99,7 +99,7 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
     const QString text = QString::fromUtf8(prompt.data(), qsizetype(prompt.size()));
     const QString caption = QString::fromUtf8(title.data(), qsizetype(title.size()));
     const auto icon = (style & 0x70) == style::information ? QMessageBox::Information
-                    : (style & 0x70) == style::critical    ? QMessageBox::Critical
+        : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     // No timer ticks under the box: the handler that opened it has not finished.
@@ -122,8 +122,8 @@ int run(int argc, char** argv, const Project& project)
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display the toolkit would abort; say so plainly instead.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n",
-                     int(project.name.size()), project.name.data());
+        std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n", int(project.name.size()),
+            project.name.data());
         return 1;
     }
 #endif
@@ -140,9 +140,18 @@ int run(int argc, char** argv, const Project& project)
 }
 
 namespace testing {
-void setMessageBoxHandler(std::function<int(const MessageBoxCall&)> handler) { boxHandler = std::move(handler); }
-void setEndHandler(std::function<void(int)> handler) { endHandler = std::move(handler); }
-void invoke(const std::function<void()>& code) { detail::dispatch(code); }
+void setMessageBoxHandler(std::function<int(const MessageBoxCall&)> handler)
+{
+    boxHandler = std::move(handler);
+}
+void setEndHandler(std::function<void(int)> handler)
+{
+    endHandler = std::move(handler);
+}
+void invoke(const std::function<void()>& code)
+{
+    detail::dispatch(code);
+}
 } // namespace testing
 
 } // namespace forms

@@ -13,7 +13,13 @@ namespace {
 int counter = 0;
 } // namespace
 
-Control::Control(FormBase& form, Kind kind) : form_(form), kind_(kind), order_(counter++) { form.add(this); }
+Control::Control(FormBase& form, Kind kind)
+    : form_(form)
+    , kind_(kind)
+    , order_(counter++)
+{
+    form.add(this);
+}
 
 Control::~Control() = default;
 
@@ -24,10 +30,19 @@ void Control::touch() const
 }
 
 Label::Label(FormBase& form, const LabelLayout& l, MouseMoveHandler mouseMove)
-    : Control(form, Kind::label), Caption(*this, std::string(l.caption)), Left(*this, l.left), Top(*this, l.top),
-      Width(*this, l.width), Height(*this, l.height), ForeColor(*this, l.foreColor), BackColor(*this, l.backColor),
-      BackStyle(*this, l.backStyle), Visible(*this, l.visible), font(l.font), ToolTipText(l.toolTipText),
-      onMouseMove(std::move(mouseMove))
+    : Control(form, Kind::label)
+    , Caption(*this, std::string(l.caption))
+    , Left(*this, l.left)
+    , Top(*this, l.top)
+    , Width(*this, l.width)
+    , Height(*this, l.height)
+    , ForeColor(*this, l.foreColor)
+    , BackColor(*this, l.backColor)
+    , BackStyle(*this, l.backStyle)
+    , Visible(*this, l.visible)
+    , font(l.font)
+    , ToolTipText(l.toolTipText)
+    , onMouseMove(std::move(mouseMove))
 {
 }
 
@@ -38,57 +53,110 @@ void Label::reset()
 }
 
 Image::Image(FormBase& form, const ImageLayout& l, MouseMoveHandler mouseMove)
-    : Control(form, Kind::image), Left(*this, l.left), Top(*this, l.top), Width(*this, l.width), Height(*this, l.height),
-      Visible(*this, l.visible), picture(l.picture), ToolTipText(l.toolTipText), Tag(l.tag), onMouseMove(std::move(mouseMove))
+    : Control(form, Kind::image)
+    , Left(*this, l.left)
+    , Top(*this, l.top)
+    , Width(*this, l.width)
+    , Height(*this, l.height)
+    , Visible(*this, l.visible)
+    , picture(l.picture)
+    , ToolTipText(l.toolTipText)
+    , Tag(l.tag)
+    , onMouseMove(std::move(mouseMove))
 {
 }
 
-void Image::reset() { Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset(); }
+void Image::reset()
+{
+    Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
+}
 
 PictureBox::PictureBox(FormBase& form, const PictureBoxLayout& l, MouseMoveHandler mouseMove)
-    : Control(form, Kind::pictureBox), Left(*this, l.left), Top(*this, l.top), Width(*this, l.width),
-      Height(*this, l.height), Visible(*this, l.visible), picture(l.picture), backColor(l.backColor),
-      foreColor(l.foreColor), autoRedraw(l.autoRedraw), autoSize(l.autoSize), borderStyle(l.borderStyle),
-      onMouseMove(std::move(mouseMove))
+    : Control(form, Kind::pictureBox)
+    , Left(*this, l.left)
+    , Top(*this, l.top)
+    , Width(*this, l.width)
+    , Height(*this, l.height)
+    , Visible(*this, l.visible)
+    , picture(l.picture)
+    , backColor(l.backColor)
+    , foreColor(l.foreColor)
+    , autoRedraw(l.autoRedraw)
+    , autoSize(l.autoSize)
+    , borderStyle(l.borderStyle)
+    , onMouseMove(std::move(mouseMove))
 {
 }
 
-void PictureBox::reset() { Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset(); }
+void PictureBox::reset()
+{
+    Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
+}
 
 CommandButton::CommandButton(FormBase& form, const CommandButtonLayout& l, std::function<void()> click)
-    : Control(form, Kind::button), Caption(*this, std::string(l.caption)), Left(*this, l.left), Top(*this, l.top),
-      Width(*this, l.width), Height(*this, l.height), Visible(*this, l.visible), font(l.font), onClick(std::move(click))
+    : Control(form, Kind::button)
+    , Caption(*this, std::string(l.caption))
+    , Left(*this, l.left)
+    , Top(*this, l.top)
+    , Width(*this, l.width)
+    , Height(*this, l.height)
+    , Visible(*this, l.visible)
+    , font(l.font)
+    , onClick(std::move(click))
 {
 }
 
-void CommandButton::reset() { Caption.reset(), Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset(); }
+void CommandButton::reset()
+{
+    Caption.reset(), Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
+}
 
 Menu::Menu(FormBase& form, Menu* p, const MenuLayout& l, std::function<void()> click)
-    : Control(form, Kind::menu), Caption(*this, std::string(l.caption)), parent(p), onClick(std::move(click))
+    : Control(form, Kind::menu)
+    , Caption(*this, std::string(l.caption))
+    , parent(p)
+    , onClick(std::move(click))
 {
 }
 
-void Menu::reset() { Caption.reset(); }
+void Menu::reset()
+{
+    Caption.reset();
+}
 
 Timer::Timer(FormBase& form, const TimerLayout& l, std::function<void()> tick)
-    : Control(form, Kind::timer), Interval(*this, l.interval), Enabled(*this, l.enabled), onTimer(std::move(tick))
+    : Control(form, Kind::timer)
+    , Interval(*this, l.interval)
+    , Enabled(*this, l.enabled)
+    , onTimer(std::move(tick))
 {
 }
 
-Timer::~Timer() { detail::unschedule(*this); }
+Timer::~Timer()
+{
+    detail::unschedule(*this);
+}
 
-void Timer::reset() { Interval.reset(), Enabled.reset(); }
+void Timer::reset()
+{
+    Interval.reset(), Enabled.reset();
+}
 
 namespace detail {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // A picture box: a child window that shows its picture, or its back colour where it has none.
 class PictureBoxWidget : public QWidget {
 public:
-    PictureBoxWidget(PictureBox& box, QWidget* parent) : QWidget(parent), box_(&box)
+    PictureBoxWidget(PictureBox& box, QWidget* parent)
+        : QWidget(parent)
+        , box_(&box)
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -141,7 +209,8 @@ void place(CommandButton& button)
     if (!w)
         return;
     w->setText(text(button.Caption.stored()));
-    w->setGeometry(px(button.Left.stored()), px(button.Top.stored()), px(button.Width.stored()), px(button.Height.stored()));
+    w->setGeometry(
+        px(button.Left.stored()), px(button.Top.stored()), px(button.Width.stored()), px(button.Height.stored()));
     w->setVisible(button.Visible.stored());
 }
 
@@ -159,9 +228,8 @@ void redraw(Control& c)
 bool hasEntries(const Menu& menu)
 {
     const auto& all = menu.form().controls();
-    return std::any_of(all.begin(), all.end(), [&](Control* c) {
-        return c->kind() == Control::Kind::menu && static_cast<Menu*>(c)->parent == &menu;
-    });
+    return std::any_of(all.begin(), all.end(),
+        [&](Control* c) { return c->kind() == Control::Kind::menu && static_cast<Menu*>(c)->parent == &menu; });
 }
 
 } // namespace

@@ -15,8 +15,7 @@ namespace forms {
 
 namespace {
 
-template <class T>
-std::string shortest(T value)
+template <class T> std::string shortest(T value)
 {
     if (value == 0)
         return "0"; // also for -0, which is no negative number
@@ -26,7 +25,10 @@ std::string shortest(T value)
     return std::string(buffer, end);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmed(std::string_view t)
 {
@@ -37,7 +39,10 @@ std::string_view trimmed(std::string_view t)
     return t;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 const char* overflow = "Dépassement de capacité : le nombre est trop grand.";
 
@@ -49,8 +54,14 @@ QLocale& numberLocale()
 
 } // namespace
 
-std::string toText(double value) { return shortest(value); }
-std::string toText(float value) { return shortest(value); }
+std::string toText(double value)
+{
+    return shortest(value);
+}
+std::string toText(float value)
+{
+    return shortest(value);
+}
 
 double leadingNumber(std::string_view text)
 {
@@ -114,7 +125,10 @@ double toNumber(std::string_view text)
     return value;
 }
 
-float toSingle(std::string_view text) { return toSingle(toNumber(text)); }
+float toSingle(std::string_view text)
+{
+    return toSingle(toNumber(text));
+}
 
 float toSingle(double value)
 {

@@ -16,7 +16,9 @@ namespace detail {
 
 class Surface : public QWidget {
 public:
-    Surface(FormBase& form, QWidget* parent) : QWidget(parent), form_(form)
+    Surface(FormBase& form, QWidget* parent)
+        : QWidget(parent)
+        , form_(form)
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,8 +26,7 @@ public:
 
     // The labels and images, bottom first: labels lie under images so that every picture stays
     // whole, and within each kind a later control lies above an earlier one.
-    template <class Visit>
-    void eachDrawn(Visit visit) const
+    template <class Visit> void eachDrawn(Visit visit) const
     {
         for (Control::Kind kind : {Control::Kind::label, Control::Kind::image})
             for (Control* c : form_.controls())
@@ -63,7 +64,8 @@ protected:
                 p.fillRect(r, resolve(label.BackColor.stored()));
             p.setPen(resolve(label.ForeColor.stored()));
             p.setFont(c.native()->font);
-            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(label.Caption.stored()));
+            p.drawText(
+                r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(label.Caption.stored()));
             p.restore();
         });
     }
@@ -76,7 +78,7 @@ protected:
         if (!c)
             return;
         const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
-                                                                             : static_cast<Label*>(c)->onMouseMove;
+                                                                            : static_cast<Label*>(c)->onMouseMove;
         if (!handler)
             return;
         const QPointF at = event->position() - QPointF(surfaceRect(*c).topLeft());
@@ -117,7 +119,8 @@ QRect surfaceRect(const Control& c)
 {
     if (c.kind() == Control::Kind::image) {
         const auto& image = static_cast<const Image&>(c);
-        return QRect(px(image.Left.stored()), px(image.Top.stored()), px(image.Width.stored()), px(image.Height.stored()));
+        return QRect(
+            px(image.Left.stored()), px(image.Top.stored()), px(image.Width.stored()), px(image.Height.stored()));
     }
     const auto& label = static_cast<const Label&>(c);
     return QRect(px(label.Left.stored()), px(label.Top.stored()), px(label.Width.stored()), px(label.Height.stored()));
@@ -129,7 +132,8 @@ void updateSurface(FormBase& form, const QRect& rect)
         form.window()->surface->update(rect);
 }
 
-Window::Window(FormBase& f) : form(f)
+Window::Window(FormBase& f)
+    : form(f)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -152,7 +156,9 @@ std::vector<FormBase*>& registry()
 }
 } // namespace
 
-FormBase::FormBase(const FormLayout& l, std::function<void(int&)> onUnload) : layout(l), onUnload_(std::move(onUnload))
+FormBase::FormBase(const FormLayout& l, std::function<void(int&)> onUnload)
+    : layout(l)
+    , onUnload_(std::move(onUnload))
 {
     registry().push_back(this);
 }
@@ -165,7 +171,10 @@ FormBase::~FormBase()
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
-const std::vector<FormBase*>& FormBase::all() { return registry(); }
+const std::vector<FormBase*>& FormBase::all()
+{
+    return registry();
+}
 
 void FormBase::load()
 {
@@ -179,7 +188,7 @@ void FormBase::load()
     if (!layout.icon.empty())
         w->setWindowIcon(detail::icon(layout.icon));
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint;
+        | Qt::WindowCloseButtonHint;
     if (layout.maxButton)
         flags |= Qt::WindowMaximizeButtonHint;
     if (layout.minButton)
@@ -234,7 +243,10 @@ void FormBase::destroy()
     window_ = nullptr;
 }
 
-WindowVisibility::operator bool() const { return form_.loaded() && form_.window()->isVisible(); }
+WindowVisibility::operator bool() const
+{
+    return form_.loaded() && form_.window()->isVisible();
+}
 
 WindowVisibility& WindowVisibility::operator=(bool visible)
 {

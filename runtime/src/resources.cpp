@@ -15,15 +15,24 @@ QColor resolve(Colour code)
         return QColor(int(code & 0xFF), int((code >> 8) & 0xFF), int((code >> 16) & 0xFF));
     const QPalette palette = QApplication::palette();
     switch (code & 0xFF) {
-    case 0x01: return QColor(0x3A, 0x6E, 0xA5); // the desktop: a fixed blue, as no toolkit has one
-    case 0x05: return palette.color(QPalette::Base);
-    case 0x07: return palette.color(QPalette::WindowText);
-    case 0x08: return palette.color(QPalette::Text);
-    case 0x0D: return palette.color(QPalette::Highlight);
-    case 0x0E: return palette.color(QPalette::HighlightedText);
-    case 0x0F: return palette.color(QPalette::Button);
-    case 0x12: return palette.color(QPalette::ButtonText);
-    default: return palette.color(QPalette::Window);
+    case 0x01:
+        return QColor(0x3A, 0x6E, 0xA5); // the desktop: a fixed blue, as no toolkit has one
+    case 0x05:
+        return palette.color(QPalette::Base);
+    case 0x07:
+        return palette.color(QPalette::WindowText);
+    case 0x08:
+        return palette.color(QPalette::Text);
+    case 0x0D:
+        return palette.color(QPalette::Highlight);
+    case 0x0E:
+        return palette.color(QPalette::HighlightedText);
+    case 0x0F:
+        return palette.color(QPalette::Button);
+    case 0x12:
+        return palette.color(QPalette::ButtonText);
+    default:
+        return palette.color(QPalette::Window);
     }
 }
 
@@ -34,9 +43,11 @@ QFont font(const Font& f)
     // The design's fonts fall back to metric-compatible ones, so texts wrap where the layouts
     // expect them to.
     if (name.compare("MS Sans Serif", Qt::CaseInsensitive) == 0)
-        families << "Liberation Sans" << "DejaVu Sans";
+        families << "Liberation Sans"
+                 << "DejaVu Sans";
     else if (name.compare("Times New Roman", Qt::CaseInsensitive) == 0)
-        families << "Liberation Serif" << "DejaVu Serif";
+        families << "Liberation Serif"
+                 << "DejaVu Serif";
     QFont font;
     font.setFamilies(families);
     // Points at 96 logical dots per inch, the scale at which twips were laid out.
@@ -49,7 +60,10 @@ QFont font(const Font& f)
 }
 
 namespace {
-QString path(Picture p) { return QString::fromUtf8(p.resource.data(), qsizetype(p.resource.size())); }
+QString path(Picture p)
+{
+    return QString::fromUtf8(p.resource.data(), qsizetype(p.resource.size()));
+}
 
 void missing(Picture p)
 {
@@ -58,8 +72,7 @@ void missing(Picture p)
 } // namespace
 
 // Each picture is read once, the first time a window shows it, and kept.
-template <class T>
-const T& cached(Picture picture)
+template <class T> const T& cached(Picture picture)
 {
     static QHash<QString, T> cache;
     const QString key = path(picture);
@@ -73,9 +86,15 @@ const T& cached(Picture picture)
     return *it;
 }
 
-const QPixmap& pixmap(Picture picture) { return cached<QPixmap>(picture); }
+const QPixmap& pixmap(Picture picture)
+{
+    return cached<QPixmap>(picture);
+}
 
-QIcon icon(Picture picture) { return cached<QIcon>(picture); }
+QIcon icon(Picture picture)
+{
+    return cached<QIcon>(picture);
+}
 
 QCursor cursor(Picture picture)
 {

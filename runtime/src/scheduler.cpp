@@ -26,7 +26,11 @@ int paused = 0;
 
 QElapsedTimer& clock()
 {
-    static QElapsedTimer c = [] { QElapsedTimer t; t.start(); return t; }();
+    static QElapsedTimer c = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     return c;
 }
 
@@ -37,7 +41,10 @@ long long now()
     return manual ? manualNow : clock().elapsed();
 }
 
-long long period(const Timer& t) { return std::max<long long>(t.Interval.stored(), floorMs); }
+long long period(const Timer& t)
+{
+    return std::max<long long>(t.Interval.stored(), floorMs);
+}
 
 void rearm();
 
@@ -47,9 +54,8 @@ void serve(long long at)
     for (Timer* t : active)
         if (t->due <= at)
             due.push_back(t);
-    std::sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) {
-        return a->due != b->due ? a->due < b->due : a->order() < b->order();
-    });
+    std::sort(due.begin(), due.end(),
+        [](const Timer* a, const Timer* b) { return a->due != b->due ? a->due < b->due : a->order() < b->order(); });
     const long long outer = passTime;
     passTime = at;
     for (Timer* t : due) {
@@ -162,8 +168,14 @@ void advance(long long ms)
     manualNow = target;
 }
 
-void stall(long long ms) { detail::manualNow += ms; }
+void stall(long long ms)
+{
+    detail::manualNow += ms;
+}
 
-int activeTimers() { return int(detail::active.size()); }
+int activeTimers()
+{
+    return int(detail::active.size());
+}
 
 } // namespace forms::testing

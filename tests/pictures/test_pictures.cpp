@@ -35,10 +35,22 @@ QByteArray committed(const QString& name)
     return readAll(sourceDir + "/assets/pictures/" + name);
 }
 
-uint8_t u8(const QByteArray& d, qsizetype at) { return static_cast<uint8_t>(d.at(at)); }
-uint16_t u16(const QByteArray& d, qsizetype at) { return uint16_t(u8(d, at) | (u8(d, at + 1) << 8)); }
-uint32_t u32(const QByteArray& d, qsizetype at) { return uint32_t(u16(d, at)) | (uint32_t(u16(d, at + 2)) << 16); }
-int32_t i32(const QByteArray& d, qsizetype at) { return static_cast<int32_t>(u32(d, at)); }
+uint8_t u8(const QByteArray& d, qsizetype at)
+{
+    return static_cast<uint8_t>(d.at(at));
+}
+uint16_t u16(const QByteArray& d, qsizetype at)
+{
+    return uint16_t(u8(d, at) | (u8(d, at + 1) << 8));
+}
+uint32_t u32(const QByteArray& d, qsizetype at)
+{
+    return uint32_t(u16(d, at)) | (uint32_t(u16(d, at + 2)) << 16);
+}
+int32_t i32(const QByteArray& d, qsizetype at)
+{
+    return static_cast<int32_t>(u32(d, at));
+}
 
 // ---------------------------------------------------------------------------------------------
 // GIF
@@ -209,8 +221,8 @@ struct IconImage {
     int bmPlanes = 0, bmBitCount = 0;
     uint32_t compression = 0, coloursUsed = 0;
     std::vector<QRgb> palette;
-    std::vector<int> indices;  // top row first
-    std::vector<bool> masked;  // top row first
+    std::vector<int> indices; // top row first
+    std::vector<bool> masked; // top row first
 };
 
 struct IconFile {
@@ -258,7 +270,10 @@ IconFile parseIcon(const QByteArray& d)
         const qsizetype pixels = qsizetype(im.headerSize) + 4 * entries;
         if (pixels + qsizetype(xorStride + andStride) * h != b.size())
             return f.error = QString("image %1 is %2 bytes, its bitmaps need %3")
-                                 .arg(n).arg(b.size()).arg(pixels + qsizetype(xorStride + andStride) * h), f;
+                                 .arg(n)
+                                 .arg(b.size())
+                                 .arg(pixels + qsizetype(xorStride + andStride) * h),
+                   f;
         for (int i = 0; i < entries; ++i) {
             const qsizetype at = im.headerSize + 4 * i;
             im.palette.push_back(qRgb(u8(b, at + 2), u8(b, at + 1), u8(b, at)));
@@ -436,8 +451,8 @@ void TestPictures::ghostPortraitUsesItsFiveColours()
 {
     const Gif g = parseGif(committed("ghost_portrait.gif"));
     QVERIFY2(g.error.isEmpty(), qPrintable(g.error));
-    const QSet<QRgb> expected{qRgb(0, 0, 0), qRgb(0x40, 0x40, 0x40), qRgb(0x80, 0x80, 0x80),
-                              qRgb(0xFF, 0xFF, 0xFF), qRgb(0xC0, 0xC0, 0xC0)};
+    const QSet<QRgb> expected{
+        qRgb(0, 0, 0), qRgb(0x40, 0x40, 0x40), qRgb(0x80, 0x80, 0x80), qRgb(0xFF, 0xFF, 0xFF), qRgb(0xC0, 0xC0, 0xC0)};
     QCOMPARE(usedColours(g), expected);
 }
 
@@ -463,14 +478,14 @@ void TestPictures::bitmapLayout()
     QVERIFY(d.size() >= 54);
     QCOMPARE(d.left(2), QByteArray("BM"));
     QCOMPARE(u32(d, 2), uint32_t(d.size()));
-    QCOMPARE(u32(d, 10), 54u);  // pixels right after the headers: no palette
-    QCOMPARE(u32(d, 14), 40u);  // BITMAPINFOHEADER
+    QCOMPARE(u32(d, 10), 54u); // pixels right after the headers: no palette
+    QCOMPARE(u32(d, 14), 40u); // BITMAPINFOHEADER
     QCOMPARE(i32(d, 18), w);
-    QCOMPARE(i32(d, 22), h);    // positive: rows bottom-up
-    QCOMPARE(u16(d, 26), 1);    // planes
-    QCOMPARE(u16(d, 28), 24);   // bits per pixel
-    QCOMPARE(u32(d, 30), 0u);   // BI_RGB
-    QCOMPARE(u32(d, 46), 0u);   // no colour table
+    QCOMPARE(i32(d, 22), h); // positive: rows bottom-up
+    QCOMPARE(u16(d, 26), 1); // planes
+    QCOMPARE(u16(d, 28), 24); // bits per pixel
+    QCOMPARE(u32(d, 30), 0u); // BI_RGB
+    QCOMPARE(u32(d, 46), 0u); // no colour table
     QCOMPARE(d.size(), qsizetype(54 + stride * h));
 }
 
@@ -489,10 +504,9 @@ void TestPictures::iconLayout_data()
     QTest::newRow("accueilIcon") << "accueil.ico" << 1 << QList<ExpectedIcon>{{32, 32, 4, 16}} << QPoint();
     QTest::newRow("jeuIcon") << "jeu.cur" << 2 << QList<ExpectedIcon>{{32, 32, 4, 16}} << QPoint(4, 16);
     QTest::newRow("pointer") << "pointer.cur" << 2 << QList<ExpectedIcon>{{32, 32, 4, 16}} << QPoint(7, 7);
-    QTest::newRow("aideIcon") << "aide.ico" << 1
-                              << QList<ExpectedIcon>{{32, 32, 4, 8}, {32, 32, 1, 2}, {32, 32, 4, 16}} << QPoint();
-    QTest::newRow("gagneIcon") << "gagne.ico" << 1 << QList<ExpectedIcon>{{32, 32, 4, 16}, {16, 16, 4, 16}}
-                               << QPoint();
+    QTest::newRow("aideIcon") << "aide.ico" << 1 << QList<ExpectedIcon>{{32, 32, 4, 8}, {32, 32, 1, 2}, {32, 32, 4, 16}}
+                              << QPoint();
+    QTest::newRow("gagneIcon") << "gagne.ico" << 1 << QList<ExpectedIcon>{{32, 32, 4, 16}, {16, 16, 4, 16}} << QPoint();
 }
 
 void TestPictures::iconLayout()
@@ -534,7 +548,7 @@ void TestPictures::iconLayout()
                 continue;
             ++maskedCount;
             QVERIFY2(im.palette[size_t(im.indices[i])] == qRgb(0, 0, 0),
-                     at + QString("pixel (%1,%2) is masked but not black").arg(i % im.width).arg(i / im.width).toUtf8());
+                at + QString("pixel (%1,%2) is masked but not black").arg(i % im.width).arg(i / im.width).toUtf8());
         }
         QVERIFY2(maskedCount > 0 && maskedCount < im.width * im.height, at + "no transparency or nothing opaque");
         QVERIFY2(im.masked.front() && im.masked.back(), at + "a corner is opaque");
@@ -567,8 +581,8 @@ void TestPictures::generatorMakesTheCommittedFiles()
     generator.setProcessChannelMode(QProcess::MergedChannels);
     generator.start(python, {sourceDir + "/tools/pictures/make_pictures.py", "--out", out.path()});
     QVERIFY(generator.waitForFinished(120000));
-    QVERIFY2(generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0,
-             generator.readAll().constData());
+    QVERIFY2(
+        generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
 
     QStringList made = QDir(out.path()).entryList(QDir::Files, QDir::Name);
     QStringList expected;
@@ -578,7 +592,7 @@ void TestPictures::generatorMakesTheCommittedFiles()
     QCOMPARE(made, expected);
     for (const QString& name : made)
         QVERIFY2(readAll(out.filePath(name)) == committed(name),
-                 qPrintable(name + " differs from the committed file: run the generator and commit"));
+            qPrintable(name + " differs from the committed file: run the generator and commit"));
 }
 
 QTEST_MAIN(TestPictures)
