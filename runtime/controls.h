@@ -30,6 +30,18 @@ template <class F> std::function<void()> bind(F* form, void (F::*handler)())
     return [form, handler] { (form->*handler)(); };
 }
 
+// A control with a place and a size on its window, in twips, that can be shown or hidden.
+class PlacedControl : public Control {
+public:
+    Property<float> Left, Top, Width, Height;
+    Property<bool> Visible;
+
+    void reset() override;
+
+protected:
+    PlacedControl(FormBase& form, Kind kind, float left, float top, float width, float height, bool visible);
+};
+
 struct LabelLayout {
     std::string_view caption{};
     float left = 0, top = 0, width = 1215, height = 255;
@@ -43,7 +55,7 @@ struct LabelLayout {
 
 // A text drawn on its window's surface: left-aligned from its top edge, wrapped at word
 // boundaries to its width and cut at its bottom edge.
-class Label : public Control {
+class Label : public PlacedControl {
 public:
     template <class F>
     Label(F* form, const LabelLayout& l, void (F::*mouseMove)(int, int, float, float) = nullptr)
@@ -52,10 +64,8 @@ public:
     }
 
     Property<std::string> Caption;
-    Property<float> Left, Top, Width, Height;
     Property<Colour> ForeColor, BackColor;
     Property<int> BackStyle;
-    Property<bool> Visible;
     const Font font;
     const std::string ToolTipText;
     const MouseMoveHandler onMouseMove;
@@ -75,7 +85,7 @@ struct ImageLayout {
 };
 
 // A picture drawn on its window's surface at its own size, from the control's top-left corner.
-class Image : public Control {
+class Image : public PlacedControl {
 public:
     template <class F>
     Image(F* form, const ImageLayout& l, void (F::*mouseMove)(int, int, float, float) = nullptr)
@@ -83,14 +93,10 @@ public:
     {
     }
 
-    Property<float> Left, Top, Width, Height;
-    Property<bool> Visible;
     const Picture picture;
     const std::string ToolTipText;
     const std::string Tag;
     const MouseMoveHandler onMouseMove;
-
-    void reset() override;
 
 private:
     Image(FormBase& form, const ImageLayout& l, MouseMoveHandler mouseMove);
@@ -108,7 +114,7 @@ struct PictureBoxLayout {
 };
 
 // A child window showing a picture; it lies above every label and image of its window.
-class PictureBox : public Control {
+class PictureBox : public PlacedControl {
 public:
     template <class F>
     PictureBox(F* form, const PictureBoxLayout& l, void (F::*mouseMove)(int, int, float, float) = nullptr)
@@ -116,15 +122,11 @@ public:
     {
     }
 
-    Property<float> Left, Top, Width, Height;
-    Property<bool> Visible;
     const Picture picture;
     const Colour backColor, foreColor;
     const bool autoRedraw, autoSize;
     const int borderStyle;
     const MouseMoveHandler onMouseMove;
-
-    void reset() override;
 
 private:
     PictureBox(FormBase& form, const PictureBoxLayout& l, MouseMoveHandler mouseMove);
@@ -138,7 +140,7 @@ struct CommandButtonLayout {
 };
 
 // A push button; a child window above the labels and images.
-class CommandButton : public Control {
+class CommandButton : public PlacedControl {
 public:
     template <class F>
     CommandButton(F* form, const CommandButtonLayout& l, void (F::*click)() = nullptr)
@@ -147,8 +149,6 @@ public:
     }
 
     Property<std::string> Caption;
-    Property<float> Left, Top, Width, Height;
-    Property<bool> Visible;
     const Font font;
     const std::function<void()> onClick;
 

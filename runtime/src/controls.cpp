@@ -29,17 +29,27 @@ void Control::touch() const
         form_.load();
 }
 
+PlacedControl::PlacedControl(FormBase& form, Kind kind, float left, float top, float width, float height, bool visible)
+    : Control(form, kind)
+    , Left(*this, left)
+    , Top(*this, top)
+    , Width(*this, width)
+    , Height(*this, height)
+    , Visible(*this, visible)
+{
+}
+
+void PlacedControl::reset()
+{
+    Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
+}
+
 Label::Label(FormBase& form, const LabelLayout& l, MouseMoveHandler mouseMove)
-    : Control(form, Kind::label)
+    : PlacedControl(form, Kind::label, l.left, l.top, l.width, l.height, l.visible)
     , Caption(*this, std::string(l.caption))
-    , Left(*this, l.left)
-    , Top(*this, l.top)
-    , Width(*this, l.width)
-    , Height(*this, l.height)
     , ForeColor(*this, l.foreColor)
     , BackColor(*this, l.backColor)
     , BackStyle(*this, l.backStyle)
-    , Visible(*this, l.visible)
     , font(l.font)
     , ToolTipText(l.toolTipText)
     , onMouseMove(std::move(mouseMove))
@@ -48,17 +58,12 @@ Label::Label(FormBase& form, const LabelLayout& l, MouseMoveHandler mouseMove)
 
 void Label::reset()
 {
-    Caption.reset(), Left.reset(), Top.reset(), Width.reset(), Height.reset();
-    ForeColor.reset(), BackColor.reset(), BackStyle.reset(), Visible.reset();
+    PlacedControl::reset();
+    Caption.reset(), ForeColor.reset(), BackColor.reset(), BackStyle.reset();
 }
 
 Image::Image(FormBase& form, const ImageLayout& l, MouseMoveHandler mouseMove)
-    : Control(form, Kind::image)
-    , Left(*this, l.left)
-    , Top(*this, l.top)
-    , Width(*this, l.width)
-    , Height(*this, l.height)
-    , Visible(*this, l.visible)
+    : PlacedControl(form, Kind::image, l.left, l.top, l.width, l.height, l.visible)
     , picture(l.picture)
     , ToolTipText(l.toolTipText)
     , Tag(l.tag)
@@ -66,18 +71,8 @@ Image::Image(FormBase& form, const ImageLayout& l, MouseMoveHandler mouseMove)
 {
 }
 
-void Image::reset()
-{
-    Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
-}
-
 PictureBox::PictureBox(FormBase& form, const PictureBoxLayout& l, MouseMoveHandler mouseMove)
-    : Control(form, Kind::pictureBox)
-    , Left(*this, l.left)
-    , Top(*this, l.top)
-    , Width(*this, l.width)
-    , Height(*this, l.height)
-    , Visible(*this, l.visible)
+    : PlacedControl(form, Kind::pictureBox, l.left, l.top, l.width, l.height, l.visible)
     , picture(l.picture)
     , backColor(l.backColor)
     , foreColor(l.foreColor)
@@ -88,19 +83,9 @@ PictureBox::PictureBox(FormBase& form, const PictureBoxLayout& l, MouseMoveHandl
 {
 }
 
-void PictureBox::reset()
-{
-    Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
-}
-
 CommandButton::CommandButton(FormBase& form, const CommandButtonLayout& l, std::function<void()> click)
-    : Control(form, Kind::button)
+    : PlacedControl(form, Kind::button, l.left, l.top, l.width, l.height, l.visible)
     , Caption(*this, std::string(l.caption))
-    , Left(*this, l.left)
-    , Top(*this, l.top)
-    , Width(*this, l.width)
-    , Height(*this, l.height)
-    , Visible(*this, l.visible)
     , font(l.font)
     , onClick(std::move(click))
 {
@@ -108,7 +93,8 @@ CommandButton::CommandButton(FormBase& form, const CommandButtonLayout& l, std::
 
 void CommandButton::reset()
 {
-    Caption.reset(), Left.reset(), Top.reset(), Width.reset(), Height.reset(), Visible.reset();
+    PlacedControl::reset();
+    Caption.reset();
 }
 
 Menu::Menu(FormBase& form, Menu* p, const MenuLayout& l, std::function<void()> click)

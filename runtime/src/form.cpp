@@ -106,24 +106,16 @@ protected:
     }
 
 private:
-    static bool shown(const Control& c)
-    {
-        return c.kind() == Control::Kind::image ? static_cast<const Image&>(c).Visible.stored()
-                                                : static_cast<const Label&>(c).Visible.stored();
-    }
+    static bool shown(const Control& c) { return static_cast<const PlacedControl&>(c).Visible.stored(); }
 
     FormBase& form_;
 };
 
 QRect surfaceRect(const Control& c)
 {
-    if (c.kind() == Control::Kind::image) {
-        const auto& image = static_cast<const Image&>(c);
-        return QRect(
-            px(image.Left.stored()), px(image.Top.stored()), px(image.Width.stored()), px(image.Height.stored()));
-    }
-    const auto& label = static_cast<const Label&>(c);
-    return QRect(px(label.Left.stored()), px(label.Top.stored()), px(label.Width.stored()), px(label.Height.stored()));
+    const auto& placed = static_cast<const PlacedControl&>(c);
+    return QRect(
+        px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
 }
 
 void updateSurface(FormBase& form, const QRect& rect)
