@@ -14,8 +14,11 @@ class jeu : public forms::Form<jeu> {
 public:
     jeu();
 
-    forms::PictureBox glomo{this,
-        {.left = 9960,
+    // The two balls differ only in their start and in being shown: the second one hides until
+    // the score has passed 50.
+    static forms::PictureBoxLayout ballLayout(float left, bool visible)
+    {
+        return {.left = left,
             .top = -120,
             .width = 1635,
             .height = 1620,
@@ -24,8 +27,11 @@ public:
             .foreColor = forms::colour::windowText,
             .autoRedraw = true,
             .autoSize = true,
-            .borderStyle = 0},
-        &jeu::glomo_MouseMove};
+            .borderStyle = 0,
+            .visible = visible};
+    }
+
+    forms::PictureBox glomo{this, ballLayout(9960, true), &jeu::glomo_MouseMove};
     forms::Timer Timer1{this, {.interval = 1, .enabled = true}, &jeu::Timer1_Timer};
     forms::Timer h1{this, {.interval = 1, .enabled = false}, &jeu::h1_Timer};
     forms::Timer b1{this, {.interval = 1, .enabled = false}, &jeu::b1_Timer};
@@ -36,19 +42,7 @@ public:
     forms::Timer d2{this, {.interval = 1, .enabled = false}, &jeu::d2_Timer};
     forms::Timer b2{this, {.interval = 1, .enabled = false}, &jeu::b2_Timer};
     forms::Timer g2{this, {.interval = 1, .enabled = false}, &jeu::g2_Timer};
-    forms::PictureBox zarn{this,
-        {.left = 600,
-            .top = -120,
-            .width = 1635,
-            .height = 1620,
-            .picture = pictures::ball,
-            .backColor = forms::colour::desktop,
-            .foreColor = forms::colour::windowText,
-            .autoRedraw = true,
-            .autoSize = true,
-            .borderStyle = 0,
-            .visible = false},
-        &jeu::zarn_MouseMove};
+    forms::PictureBox zarn{this, ballLayout(600, false), &jeu::zarn_MouseMove};
     forms::Image Image1{this, {.left = 4440, .top = 3240, .width = 2775, .height = 2505, .picture = pictures::target},
         &jeu::Image1_MouseMove};
     forms::Label Label1{this,
