@@ -57,6 +57,7 @@ void dispatch(const std::function<void()>& handler)
         return;
     ++depth;
     try {
+        Batch batch;
         handler();
     } catch (const EndProgram&) {
     } catch (const Error& e) {
@@ -102,6 +103,8 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
         : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    // The box's own event loop paints: the window under it shows what the handler did so far.
+    detail::applyChanges();
     // No timer ticks under the box: the handler that opened it has not finished.
     detail::pauseTimers(true);
     box.exec();

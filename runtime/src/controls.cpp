@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "runtime/form.h"
 #include "runtime/src/native.h"
@@ -150,13 +152,15 @@ public:
     void detach() { box_ = nullptr; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         if (!box_)
             return;
         QPainter p(this);
-        p.fillRect(rect(), resolve(box_->backColor));
-        p.drawPixmap(0, 0, pixmap(box_->picture));
+        const QColor back = resolve(box_->backColor);
+        for (const QRect& r : event->region())
+            p.fillRect(r, back);
+        drawPicture(p, QPoint(0, 0), pixmap(box_->picture), event->region());
         if (box_->borderStyle != 0) {
             p.setPen(resolve(colour::windowText));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -183,8 +187,11 @@ void place(PictureBox& box)
     if (!w)
         return;
     QSize size(px(box.Width.stored()), px(box.Height.stored()));
-    if (box.autoSize && !pixmap(box.picture).isNull())
-        size = pixmap(box.picture).deviceIndependentSize().toSize();
+    if (box.autoSize) {
+        const QPixmap& picture = pixmap(box.picture);
+        if (!picture.isNull())
+            size = picture.deviceIndependentSize().toSize();
+    }
     w->setGeometry(QRect(QPoint(px(box.Left.stored()), px(box.Top.stored())), size));
     w->setVisible(box.Visible.stored());
 }
@@ -209,6 +216,31 @@ void redraw(Control& c)
     updateSurface(c.form(), n->painted);
     updateSurface(c.form(), now);
     n->painted = now;
+}
+
+// Handlers often write several properties of one control in a row (a ball's step writes Top,
+// then Left). Within a batch, a placed control's appearance is brought up to date once, when the
+// outermost batch ends, rather than at each write: one move of its widget, one repaint of its old
+// and new places, and no repaint of the places it only passed through in between.
+int batches = 0;
+std::vector<Control*> pending;
+
+void apply(Control& c)
+{
+    switch (c.kind()) {
+    case Control::Kind::label:
+    case Control::Kind::image:
+        redraw(c);
+        break;
+    case Control::Kind::pictureBox:
+        place(static_cast<PictureBox&>(c));
+        break;
+    case Control::Kind::button:
+        place(static_cast<CommandButton&>(c));
+        break;
+    default:
+        break;
+    }
 }
 
 bool hasEntries(const Menu& menu)
@@ -277,6 +309,7 @@ void unrealise(Control& c)
     Native* n = c.native();
     if (!n)
         return;
+    pending.erase(std::remove(pending.begin(), pending.end(), &c), pending.end());
     if (c.kind() == Control::Kind::timer)
         unschedule(static_cast<Timer&>(c));
     if (c.kind() == Control::Kind::pictureBox && n->widget)
@@ -297,13 +330,12 @@ void changed(Control& c, const void* property)
     switch (c.kind()) {
     case Control::Kind::label:
     case Control::Kind::image:
-        redraw(c);
-        break;
     case Control::Kind::pictureBox:
-        place(static_cast<PictureBox&>(c));
-        break;
     case Control::Kind::button:
-        place(static_cast<CommandButton&>(c));
+        if (batches == 0)
+            apply(c);
+        else if (std::find(pending.begin(), pending.end(), &c) == pending.end())
+            pending.push_back(&c);
         break;
     case Control::Kind::menu: {
         auto& menu = static_cast<Menu&>(c);
@@ -325,6 +357,27 @@ void changed(Control& c, const void* property)
         break;
     }
     }
+}
+
+Batch::Batch()
+{
+    ++batches;
+}
+
+Batch::~Batch()
+{
+    if (--batches == 0)
+        applyChanges();
+}
+
+void applyChanges()
+{
+    // Applying never writes a property, so the list cannot grow while it is walked.
+    std::vector<Control*> now;
+    now.swap(pending);
+    for (Control* c : now)
+        if (c->native())
+            apply(*c);
 }
 
 } // namespace detail

@@ -48,13 +48,17 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        p.fillRect(event->rect(), resolve(form_.layout.backColor));
+        // Rectangle by rectangle: two balls far apart leave two small strips to fill, not the
+        // large rectangle that bounds them.
+        const QColor back = resolve(form_.layout.backColor);
+        for (const QRect& r : event->region())
+            p.fillRect(r, back);
         eachDrawn([&](Control& c) {
             const QRect r = surfaceRect(c);
             if (!shown(c) || !event->region().intersects(r))
                 return;
             if (c.kind() == Control::Kind::image) {
-                p.drawPixmap(r.topLeft(), pixmap(static_cast<Image&>(c).picture));
+                drawPicture(p, r.topLeft(), pixmap(static_cast<Image&>(c).picture), event->region());
                 return;
             }
             const auto& label = static_cast<Label&>(c);

@@ -17,12 +17,17 @@
 #include "runtime/types.h"
 
 class QAction;
+class QPainter;
+class QRegion;
 class QMenu;
 
 namespace forms::detail {
 
 // Twips to logical pixels, the one place where the two meet.
-inline int px(float twips) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
+inline int px(float twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
 
 QColor resolve(Colour code);
 QFont font(const Font& font);
@@ -30,16 +35,16 @@ QFont font(const Font& font);
 const QPixmap& pixmap(Picture picture);
 QIcon icon(Picture picture);
 QCursor cursor(Picture picture);
+// Draws the parts of a picture, placed at `at`, that lie in the region.
+void drawPicture(QPainter& painter, const QPoint& at, const QPixmap& picture, const QRegion& region);
 
 struct Native {
-    QPointer<QWidget> widget;  // picture box or button
-    QPointer<QAction> action;  // menu entry
-    QPointer<QMenu> menu;      // menu entry with entries under it
-    QRect painted;             // where a label or an image was last drawn on the surface
-    QFont font;                // a label's font, resolved once per load
+    QPointer<QWidget> widget; // picture box or button
+    QPointer<QAction> action; // menu entry
+    QPointer<QMenu> menu; // menu entry with entries under it
+    QRect painted; // where a label or an image was last drawn on the surface
+    QFont font; // a label's font, resolved once per load
 };
-
-
 
 // A window's top-level widget: the menu bar, if the layout has menus, above the surface.
 struct Window : QMainWindow {
@@ -60,6 +65,18 @@ QRect surfaceRect(const Control& control);
 // Builds and tears down a control's widgets as its window loads and unloads.
 void realise(Control& control, Window& window);
 void unrealise(Control& control);
+
+// While a batch lives, changes to the places, sizes, visibility and texts of labels, images,
+// picture boxes and buttons are noted, and applied once when the outermost batch ends: a handler,
+// or a pass of the timers, moves each control at most once. applyChanges() applies what is noted
+// at once, before anything that lets the toolkit paint in the middle of a batch.
+struct Batch {
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
+void applyChanges();
 
 // Runs a handler with the runtime's course for an error that it does not trap.
 void dispatch(const std::function<void()>& handler);

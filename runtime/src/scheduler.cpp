@@ -57,7 +57,13 @@ void serve(long long at)
     std::sort(due.begin(), due.end(),
         [](const Timer* a, const Timer* b) { return a->due != b->due ? a->due < b->due : a->order() < b->order(); });
     const long long outer = passTime;
-    passTime = at;
+    // The pass serves the frame of its earliest due timer: a timer enabled now counts its interval
+    // from that frame rather than from the moment the toolkit woke the program, a little late, so
+    // that timers stay on one grid and the program wakes once a frame. After a stall of more than
+    // a period, the grid starts afresh from now.
+    passTime = !due.empty() && at - due.front()->due < floorMs ? due.front()->due : at;
+    // A ball that two timers move in one pass moves once on the screen.
+    Batch batch;
     for (Timer* t : due) {
         // An earlier handler of this pass may have disabled it, or enabled it afresh.
         if (!t->scheduled || t->due > at)
