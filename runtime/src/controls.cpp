@@ -157,9 +157,7 @@ protected:
         if (!box_)
             return;
         QPainter p(this);
-        const QColor back = resolve(box_->backColor);
-        for (const QRect& r : event->region())
-            p.fillRect(r, back);
+        fillRegion(p, event->region(), resolve(box_->backColor));
         drawPicture(p, QPoint(0, 0), pixmap(box_->picture), event->region());
         if (box_->borderStyle != 0) {
             p.setPen(resolve(colour::windowText));

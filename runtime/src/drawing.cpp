@@ -6,6 +6,18 @@
 
 namespace forms::detail {
 
+// The painter clips to each rectangle in turn: within a single rectangle the toolkit fills and
+// copies rows at once, where clipped to a region of several rectangles it goes span by span.
+
+void fillRegion(QPainter& painter, const QRegion& region, const QColor& colour)
+{
+    for (const QRect& part : region) {
+        painter.setClipRect(part);
+        painter.fillRect(part, colour);
+    }
+    painter.setClipping(false);
+}
+
 void drawPicture(QPainter& painter, const QPoint& at, const QPixmap& picture, const QRegion& region)
 {
     // Piece by piece: a ball that moves a few pixels redraws the strips it uncovers, not the whole
@@ -18,8 +30,10 @@ void drawPicture(QPainter& painter, const QPoint& at, const QPixmap& picture, co
         if (piece.isEmpty())
             continue;
         const QRectF source = piece.translated(-at);
+        painter.setClipRect(piece);
         painter.drawPixmap(QRectF(piece), picture, QRectF(source.topLeft() * ratio, source.size() * ratio));
     }
+    painter.setClipping(false);
 }
 
 } // namespace forms::detail

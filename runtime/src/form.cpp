@@ -50,9 +50,7 @@ protected:
         QPainter p(this);
         // Rectangle by rectangle: two balls far apart leave two small strips to fill, not the
         // large rectangle that bounds them.
-        const QColor back = resolve(form_.layout.backColor);
-        for (const QRect& r : event->region())
-            p.fillRect(r, back);
+        fillRegion(p, event->region(), resolve(form_.layout.backColor));
         eachDrawn([&](Control& c) {
             const QRect r = surfaceRect(c);
             if (!shown(c) || !event->region().intersects(r))

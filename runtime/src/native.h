@@ -32,7 +32,8 @@ QFont font(const Font& font);
 const QPixmap& pixmap(Picture picture);
 QIcon icon(Picture picture);
 QCursor cursor(Picture picture);
-// Draws the parts of a picture, placed at `at`, that lie in the region.
+// Fills the region, and draws the parts of a picture placed at `at` that lie in the region.
+void fillRegion(QPainter& painter, const QRegion& region, const QColor& colour);
 void drawPicture(QPainter& painter, const QPoint& at, const QPixmap& picture, const QRegion& region);
 
 struct Native {

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -84,6 +85,9 @@ QTimer& qtimer()
         QObject::connect(q, &QTimer::timeout, [] {
             serve(clock().elapsed());
             rearm();
+            // Paint what the pass moved now, in this wake-up of the event loop, rather than in
+            // another one that the toolkit's posted repaint request would cost.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         });
         return q;
     }();
