@@ -102,6 +102,17 @@ class Watcher:
         if not self.xdamage.XDamageQueryExtension(self.display, ctypes.byref(base), ctypes.byref(error)):
             raise RuntimeError("the X server has no Damage extension")
         self.damage_notify = base.value
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                         ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+        self.net_wm_pid = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
         self.fd = x.XConnectionNumber(self.display)
         x.XSelectInput(self.display, self.root, SUBSTRUCTURE_NOTIFY_MASK)
         x.XSync(self.display, 0)
@@ -126,14 +137,42 @@ class Watcher:
         for _ in self.events(time.monotonic()):
             pass
 
-    def wait_map(self, timeout=20.0):
-        """The arrival time of the next map of a managed top-level window, or None."""
+    def wait_map(self, mine, timeout=20.0):
+        """The arrival time of the first map of a top-level window (the window manager's frame)
+        that holds a window for which mine(window) is true, or None."""
         for at, event in self.events(time.monotonic() + timeout):
             if event.type == MAP_NOTIFY:
                 m = ctypes.cast(ctypes.byref(event), ctypes.POINTER(XMapEvent)).contents
-                if not m.override_redirect:
+                if not m.override_redirect and any(mine(w) for w in self.tree(m.window)):
                     return at
         return None
+
+    def tree(self, window):
+        """The window and every window under it."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        found = [window]
+        if self.x11.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            below = [children[i] for i in range(count.value)]
+            if children:
+                self.x11.XFree(children)
+            for child in below:
+                found += self.tree(child)
+        return found
+
+    def pid(self, window):
+        """The _NET_WM_PID of the window, or None."""
+        kind, size = ctypes.c_ulong(), ctypes.c_int()
+        items, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if self.x11.XGetWindowProperty(self.display, window, self.net_wm_pid, 0, 1, 0, 0, ctypes.byref(kind),
+                                       ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                                       ctypes.byref(data)) != 0 or not data:
+            return None
+        value = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value == 1 else None
+        self.x11.XFree(data)
+        return value
 
     def watch(self, window):
         damage = self.xdamage.XDamageCreate(self.display, window, DAMAGE_REPORT_RAW_RECTANGLES)
@@ -176,7 +215,8 @@ class Session:
         self.watcher.drain()
         started = time.monotonic()
         self.program = subprocess.Popen(argv, env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        mapped = self.watcher.wait_map()
+        pid = self.program.pid
+        mapped = self.watcher.wait_map(lambda window: self.watcher.pid(window) == pid)
         if mapped is None:
             raise RuntimeError(f"{argv[0]} mapped no window")
         return mapped - started

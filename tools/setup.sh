@@ -9,6 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb openbox xdotool imagemagick x11-utils libx11-6 libxtst6
   python3-pil librsvg2-bin
+  libxdamage1
 )
 
 missing=()
