@@ -14,8 +14,9 @@ inline constexpr forms::Picture title{":/pictures/title.gif", "brimal"}; // 284x
 inline constexpr forms::Picture creature{":/pictures/creature.gif", "zirlou"}; // 185x167 zirlou on #020204
 
 // Game window.
-inline constexpr forms::Picture jeuIcon{":/pictures/jeu.cur", "main"}; // 32x32 cursor, hand pointing left, hotspot (4,16)
-inline constexpr forms::Picture pointer{":/pictures/pointer.cur", "main qui pince"}; // 32x32 cursor, pinching hand, hotspot (7,7)
+// 32x32 cursors: a hand pointing left, hotspot (4,16); a pinching hand, hotspot (7,7).
+inline constexpr forms::Picture jeuIcon{":/pictures/jeu.cur", "main"};
+inline constexpr forms::Picture pointer{":/pictures/pointer.cur", "main qui pince"};
 inline constexpr forms::Picture ball{":/pictures/ball.gif", "tirlote"}; // 109x108 tirlote on #020204
 inline constexpr forms::Picture target{":/pictures/target.gif", "zirlou"}; // 185x167 creature mirrored left to right
 
