@@ -281,7 +281,7 @@ void makeAccessible()
 
 void accessibleChanged(Control& c, const void* property)
 {
-    // Without assistive technology listening, nothing is worth the work.
+    // With no assistive technology listening there is no one to tell.
     if (!QAccessible::isActive() || !placed(c) || !c.native())
         return;
     const auto& p = static_cast<const PlacedControl&>(c);
