@@ -1,6 +1,5 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
 #include <unordered_map>
@@ -10,10 +9,10 @@
 
 // What a window shows, told to assistive technology. Buttons, picture boxes and menus are widgets
 // of their own and the toolkit speaks for them; the labels and images are only drawn on the
-// window's surface, so the surface speaks for them: its children are all the window's visible
-// kinds of control, in layout order, the drawn ones as objects of their own. A label is static
-// text named by what it shows; an image or a picture box is a graphic named by its tooltip, else
-// by what its picture shows.
+// window's surface, so the surface speaks for them: its children are the window's controls that
+// have a place (all but menus and timers), shown or hidden, in layout order, the drawn ones as
+// objects of their own. A label is static text named by what it shows; an image or a picture box
+// is a graphic named by its tooltip, else by what its picture shows.
 
 namespace forms::detail {
 

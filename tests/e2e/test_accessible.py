@@ -109,7 +109,7 @@ def surface(frame):
     return filler
 
 
-def check_welcome(s, reader, program):
+def check_welcome(reader, program):
     welcome = reader.frame("Ivrandel", lambda f: f.find("menu bar"), "a menu bar")
     reader.keep(welcome, "welcome window")
     controls = surface(welcome).children
@@ -137,7 +137,7 @@ def test_accessible(s, binary):
     reader = Reader(s)
     program = player.Program(s, binary)
     reader.application()
-    check_welcome(s, reader, program)
+    check_welcome(reader, program)
 
     # Without the mouse: the button holds the focus, and space presses it.
     s.activate(program.welcome)
@@ -146,7 +146,7 @@ def test_accessible(s, binary):
     [game] = program.games()
     s.wait(lambda: s.geometry(game)[2] == s.display().width, 15, "the game window is not maximised")
     p = player.Player(s, game)
-    first = p.settle()
+    p.settle()
 
     def game_frame(test=lambda f: True):
         return reader.frame("Ivrandel", lambda f: not f.find("menu bar") and test(f), "the game's controls")
@@ -185,7 +185,9 @@ def test_accessible(s, binary):
     assert any(e[0].startswith("object:property-change:accessible-name") and e[1] == pyatspi.ROLE_LABEL
                and e[2] == "1" for e in reader.events), f"no new name told for the score: {reader.events}"
     later = game_frame(lambda f: surface(f).children[3].name == "1")
-    assert surface(later).children[2].extents != target.extents, "the target's extents did not follow it"
+    jumped = surface(later).children[2].extents
+    assert jumped == (ox + caught.target[0], oy + caught.target[1], 185, 167), \
+        f"the target read at {jumped}, drawn at {caught.target}"
     # The ball's steps, dozens a second all the while, are not told.
     assert not [e for e in reader.events if e[2] == "tirlote"], f"the ball was told of: {reader.events}"
 
@@ -199,13 +201,13 @@ def test_accessible(s, binary):
     about = reader.frame("à propos de...", lambda f: len(surface(f).children) == 10, "its ten controls")
     reader.keep(about, "about window")
     controls = surface(about).children
-    assert [c.role for c in controls] == ["label", "image", "label", "image", "image", "label", "label", "image",
-                                          "image", "label"], surface(about).summary()
-    names = [c.name for c in controls]
-    assert names[1::2][:2] == ["bannière de glyphes", "petit fantôme"] and names[4] == "bannière du site", names
-    assert names[2] == "www.ivrandel.example" and names[7] == "deux fantômes", names
-    assert names[8].startswith("www.ivrandel.example ( ça ne sert à rien"), names[8]
-    assert names[9].startswith("Ivrandel 1.0") and all(names), names
+    assert [(c.role, c.name[:20]) for c in controls] == [
+        ("label", "Ivrandel, ses images"), ("image", "bannière de glyphes"), ("label", "www.ivrandel.example"),
+        ("image", "petit fantôme"), ("image", "bannière du site"), ("label", "D'autres jeux et des"),
+        ("label", "Ce jeu se partage li"), ("image", "deux fantômes"), ("image", "www.ivrandel.example"),
+        ("label", "Ivrandel 1.0, un jeu")], surface(about).summary()
+    # The icon is named by its tooltip, which says more than the address.
+    assert controls[8].name.startswith("www.ivrandel.example ( ça ne sert à rien"), controls[8].name
 
     # A defeat: its box is an alert that says its title and its text.
     program.close(s.wait_window("à propos de...")[0])
