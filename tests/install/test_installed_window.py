@@ -3,6 +3,7 @@ welcome window appears with the application icon and the window class that the e
 a desktop groups the window under the entry's icon.
 
     test_installed_window.py CMAKE BUILD_DIR OUTDIR
+    test_installed_window.py --installed PREFIX OUTDIR   (what a package installed)
 """
 
 import os
@@ -69,6 +70,12 @@ def test_installed_window(session, prefix):
 
 
 def main():
+    if sys.argv[1] == "--installed":
+        # The program as a package installed it, under that prefix.
+        prefix, outdir = sys.argv[2:4]
+        sys.argv = [sys.argv[0], prefix, outdir]
+        xsession.main(test_installed_window)
+        return
     cmake, build_dir, outdir = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as stage:
         prefix = staging.install(cmake, build_dir, stage)
