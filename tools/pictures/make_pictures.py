@@ -15,6 +15,7 @@ expects:
     pixel ever inverts the screen behind it. A cursor keeps its hotspot in the directory entry.
 
 Running it twice writes the same bytes. It needs Pillow for /usr/bin/python3 and rsvg-convert.
+It also writes the desktop's icon set for the program (make_icons.py).
 """
 
 import argparse
