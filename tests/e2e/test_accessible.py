@@ -91,7 +91,12 @@ class Reader:
     def frame(self, name, test, what):
         """The first frame of that name whose tree passes `test`, waiting for it to come."""
         def ready():
-            self.found = [f for f in self.frames(name) if test(f)]
+            try:
+                self.found = [f for f in self.frames(name) if test(f)]
+            except GLib.Error as e:
+                # An object that goes while the tree is read; read it again.
+                self.s.say(f"reading the tree: {e}")
+                return False
             return self.found
         self.s.wait(ready, 15, f"no frame {name!r} with {what} in the accessibility tree")
         return self.found[0]
