@@ -355,6 +355,7 @@ void changed(Control& c, const void* property)
         break;
     }
     }
+    accessibleChanged(c, property);
 }
 
 Batch::Batch()
