@@ -5,7 +5,7 @@ start-up, peak memory and the delay from the pointer to the screen. Every figure
 a baseline program measured in the same run, the two taking turns, each pair repeated; see
 bench/README.md. Run by hand, never by the test suite:
 
-    /usr/bin/python3 bench/bench_display.py [BUILD_DIR] [--pairs N] [--seconds S]
+    /usr/bin/python3 bench/bench_display.py [BUILD_DIR] [--pairs N] [--seconds S] [--only FIGURE]
 """
 
 import argparse
@@ -334,14 +334,12 @@ class Bench:
         print("CPU while playing, % of one core, program + X server (program, X server), "
               f"{self.args.seconds:g} s spans; {session.x.env['DISPLAY']} is "
               f"{self.size[0]}x{self.size[1]}", flush=True)
-        naive_all = []
         for label, argv, storm in (
                 ("one ball", [self.bench_game, "1"], False),
                 ("two balls", [self.bench_game, "2"], False),
                 ("two balls, pointer storm 30/s", [self.bench_game, "2"], True)):
             game, naive = self.pairs(lambda: self.cpu(session, argv, storm),
                                      lambda: self.cpu(session, self.naive, storm))
-            naive_all += naive
             g = [p + s for p, s in game]
             n = [p + s for p, s in naive]
             ratios = [a / b for a, b in zip(g, n)]
@@ -379,21 +377,19 @@ class Bench:
         stamps = [stamp for _, stamp, _ in w.damages(time.monotonic() + self.args.seconds)]
         w.unwatch(damage)
         session.stop()
-        starts = []
-        for s in stamps:
-            if not starts or s - last > 4:
-                starts.append(s)
-            last = s
+        starts, last = [], None
+        for stamp in stamps:
+            if last is None or stamp - last > 4:
+                starts.append(stamp)
+            last = stamp
         return [b - a for a, b in zip(starts, starts[1:])]
 
     def cadence_figures(self, session):
         print("Served period of the balls' steps as the X server sees them (damage events), ms "
               "(median of runs; [min-max] over runs):", flush=True)
-        base_runs = None
         for label, argv in (("one ball", [self.bench_game, "1"]), ("two balls", [self.bench_game, "2"])):
             game, base = self.pairs(lambda: self.frames(session, argv),
                                     lambda: self.frames(session, [self.bare, "tick"]))
-            base_runs = (base_runs or []) + base
 
             def stats(runs):
                 return ([statistics.median(r) for r in runs], [percentile(r, 99) for r in runs],
@@ -417,7 +413,7 @@ class Bench:
 
     def startup_figures(self, session):
         game, bare = self.pairs(lambda: self.startup(session, self.game), lambda: self.startup(session, [self.bare]))
-        print("Start-up to the first window mapped, and peak RSS 1 s later:")
+        print("Start-up to the first window mapped (the welcome window; the bare window), and peak RSS 1 s later:")
         print(f"  start-up  welcome {fmt([g for g, _ in game], ' ms', 1)}   bare Qt window "
               f"{fmt([b for b, _ in bare], ' ms', 1)}   ratio {fmt([g[0] / b[0] for g, b in zip(game, bare)])}")
         print(f"  peak RSS  welcome {fmt([g for _, g in game], ' MiB', 1)}   bare Qt window "
@@ -426,15 +422,15 @@ class Bench:
 
     # From the pointer to the screen.
 
-    def latency(self, session, argv, target):
-        """From the pointer's motion onto the target to the first damage of the score box, which
-        is repainted with the target's old and new places."""
+    def latency(self, session, argv, target, neutral):
+        """From the pointer's motion onto the target, from a place off every control, to the first
+        damage of the score box, which is repainted with the target's old and new places."""
         session.start(argv)
         window = session.window()
         time.sleep(1.0)
         w = session.watcher
         ox, oy = w.origin(window)
-        w.move(ox + NEUTRAL[0] if argv[0] == self.bench_game else ox + 600, oy + (NEUTRAL[1] if argv[0] == self.bench_game else 450))
+        w.move(ox + neutral[0], oy + neutral[1])
         time.sleep(0.3)
         damage = w.watch(window)
         w.drain()
@@ -454,8 +450,8 @@ class Bench:
         return took * 1000
 
     def latency_figures(self, session):
-        game, bare = self.pairs(lambda: self.latency(session, [self.bench_game, "1"], TARGET_START),
-                                lambda: self.latency(session, [self.bare, "follow"], TARGET_START))
+        game, bare = self.pairs(lambda: self.latency(session, [self.bench_game, "1"], TARGET_START, NEUTRAL),
+                                lambda: self.latency(session, [self.bare, "follow"], TARGET_START, (600, 450)))
         print("Pointer motion onto the target to the target drawn at its new place (first damage of "
               "the repainted score box):")
         print(f"  game {fmt(game, ' ms')}   bare Qt window {fmt(bare, ' ms')}   ratio "
