@@ -105,7 +105,7 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
                                                            : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     // The box's own event loop paints: the window under it shows what the handler did so far.
-    detail::applyChanges();
+    detail::Unbatched unbatched;
     // No timer ticks under the box: the handler that opened it has not finished.
     detail::pauseTimers(true);
     box.exec();

@@ -369,6 +369,19 @@ Batch::~Batch()
         applyChanges();
 }
 
+Unbatched::Unbatched()
+    : held(batches)
+{
+    applyChanges();
+    batches = 0;
+}
+
+Unbatched::~Unbatched()
+{
+    applyChanges();
+    batches = held;
+}
+
 void applyChanges()
 {
     // Applying never writes a property, so the list cannot grow while it is walked.

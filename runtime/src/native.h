@@ -77,6 +77,15 @@ struct Batch {
     Batch& operator=(const Batch&) = delete;
 };
 void applyChanges();
+// For a message box: applies what is noted, and lets handlers that run in the box's own loop apply
+// their changes as they end, while the handler that opened the box waits.
+struct Unbatched {
+    Unbatched();
+    ~Unbatched();
+    Unbatched(const Unbatched&) = delete;
+    Unbatched& operator=(const Unbatched&) = delete;
+    int held;
+};
 
 // Runs a handler with the runtime's course for an error that it does not trap.
 void dispatch(const std::function<void()>& handler);
