@@ -1,8 +1,14 @@
-#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <vector>
+
+#ifdef __linux__
+#include <QSocketNotifier>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 #include "runtime/src/native.h"
 #include "runtime/testing.h"
@@ -38,23 +44,20 @@ bool manual = false;
 long long manualNow = 0;
 long long passTime = -1; // during a pass, the due time it serves; enabling then starts from it
 int paused = 0;
-std::function<void(long long, int)> wakeObserver;
+std::function<void(long long, long long, int)> wakeObserver;
 
-QElapsedTimer& clock()
+// The steady clock, in nanoseconds: the clock of the kernel's timers too.
+long long clockNow()
 {
-    static QElapsedTimer c = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return c;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 long long now()
 {
     if (passTime >= 0)
         return passTime;
-    return manual ? manualNow : clock().nsecsElapsed();
+    return manual ? manualNow : clockNow();
 }
 
 long long period(const Timer& t)
@@ -106,35 +109,92 @@ int serve(long long at)
     return served;
 }
 
-QTimer& qtimer()
+void wake()
 {
-    static QTimer* timer = [] {
-        auto* q = new QTimer;
-        q->setSingleShot(true);
-        q->setTimerType(Qt::PreciseTimer);
-        QObject::connect(q, &QTimer::timeout, [] {
-            const long long woke = clock().nsecsElapsed();
-            const int served = serve(woke);
-            if (wakeObserver)
-                wakeObserver(woke, served);
-            rearm();
-        });
-        return q;
-    }();
-    return *timer;
+    const long long woke = clockNow();
+    const long long due = nextDue();
+    const int served = serve(woke);
+    if (wakeObserver)
+        wakeObserver(due, woke, served);
+    rearm();
+}
+
+// What wakes the scheduler at the next due time. The toolkit's timers count whole milliseconds
+// from whenever they are started, so a pass that ends a little later each frame would wake a
+// little later each frame, then a millisecond early, a saw-tooth around the grid; on Linux a
+// timer file descriptor takes the due time itself, to the nanosecond, on the same steady clock.
+class Alarm {
+public:
+    Alarm()
+    {
+#ifdef __linux__
+        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd_ >= 0) {
+            notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read);
+            QObject::connect(notifier_, &QSocketNotifier::activated, [this] {
+                unsigned long long expirations = 0;
+                if (read(fd_, &expirations, sizeof expirations) == sizeof expirations)
+                    wake();
+            });
+            return;
+        }
+#endif
+        timer_ = new QTimer;
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, [] { wake(); });
+    }
+
+    void set(long long due)
+    {
+#ifdef __linux__
+        if (fd_ >= 0) {
+            itimerspec at{};
+            at.it_value.tv_sec = std::max(due, 1LL) / 1'000'000'000;
+            at.it_value.tv_nsec = std::max(due, 1LL) % 1'000'000'000;
+            timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+            return;
+        }
+#endif
+        // Rounded up to whole milliseconds, so that the wake-up never comes before the due time
+        // and finds nothing to serve.
+        const long long wait = due - clockNow();
+        timer_->start(int(std::clamp<long long>((wait + msNs - 1) / msNs, 0, 1 << 30)));
+    }
+
+    void stop()
+    {
+#ifdef __linux__
+        if (fd_ >= 0) {
+            const itimerspec off{};
+            timerfd_settime(fd_, 0, &off, nullptr);
+            return;
+        }
+#endif
+        timer_->stop();
+    }
+
+private:
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* timer_ = nullptr;
+};
+
+// Made on first use, when the toolkit is up, and kept for the life of the program.
+Alarm& alarm()
+{
+    static Alarm* a = new Alarm;
+    return *a;
 }
 
 void rearm()
 {
     if (manual || paused > 0 || active.empty()) {
         if (!manual)
-            qtimer().stop();
+            alarm().stop();
         return;
     }
-    // Rounded up to the toolkit's whole milliseconds, so that the wake-up never comes before the
-    // due time and finds nothing to serve.
-    const long long wait = nextDue() - clock().nsecsElapsed();
-    qtimer().start(int(std::clamp<long long>((wait + msNs - 1) / msNs, 0, 1 << 30)));
+    alarm().set(nextDue());
 }
 
 } // namespace
@@ -179,7 +239,7 @@ void useManualClock(bool on)
 {
     using namespace detail;
     if (on && !manual) {
-        qtimer().stop();
+        alarm().stop();
         manualNow = 0;
         for (Timer* t : active)
             t->due = period(*t);
@@ -187,7 +247,7 @@ void useManualClock(bool on)
     manual = on;
     if (!on)
         for (Timer* t : active)
-            t->due = clock().nsecsElapsed() + period(*t);
+            t->due = clockNow() + period(*t);
     rearm();
 }
 
@@ -215,7 +275,7 @@ int activeTimers()
     return int(detail::active.size());
 }
 
-void observeWakeUps(std::function<void(long long nanoseconds, int served)> observer)
+void observeWakeUps(std::function<void(long long due, long long woke, int served)> observer)
 {
     detail::wakeObserver = std::move(observer);
 }
