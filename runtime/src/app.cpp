@@ -4,10 +4,12 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
 #include "runtime/src/native.h"
+#include "runtime/src/startup.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -127,7 +129,9 @@ int run(int argc, char** argv, const Project& project)
         return 1;
     }
 #endif
+    std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
+    guard.reset();
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
