@@ -21,9 +21,9 @@ constexpr int rounds = 5;
 constexpr int roundMs = 3000;
 
 struct Figures {
-    long long wakeUps = 0;      // of the timers' scheduler (for the baseline: of its timer)
-    long long idleWakeUps = 0;  // of those, the ones that served nothing
-    long long loopWakeUps = 0;  // of the event loop, for any reason
+    long long wakeUps = 0; // of the timers' scheduler (for the baseline: of its timer)
+    long long idleWakeUps = 0; // of those, the ones that served nothing
+    long long loopWakeUps = 0; // of the event loop, for any reason
     std::vector<double> periods; // between two wake-ups that served, in ms
     std::vector<double> lateness; // of a wake-up after the due time it serves, in ms
     double elapsedMs = 0;
@@ -35,8 +35,8 @@ struct Figures {
 struct LoopCounter {
     explicit LoopCounter(long long& count)
     {
-        connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
-            [&count] { ++count; });
+        connection = QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&count] { ++count; });
     }
     ~LoopCounter() { QObject::disconnect(connection); }
     QMetaObject::Connection connection;
@@ -54,7 +54,7 @@ void gameRound(Figures& f)
     jeu& game = jeu::instance();
     game.show();
     game.zarn.Visible = true; // both balls, as past 50 points
-    runFor(200);             // the window is up and the balls under way
+    runFor(200); // the window is up and the balls under way
     long long last = -1;
     forms::testing::observeWakeUps([&](long long due, long long ns, int served) {
         ++f.wakeUps;
@@ -116,9 +116,9 @@ double quantile(std::vector<double> v, double q)
 void print(const char* name, const Figures& f, double baseMedian)
 {
     const double median = bench::median(f.periods);
-    std::printf("%-34s %7.0f %9.3f %9.3f %9.3f %8.3f %7.3f-%-7.3f %6.3f\n", name, f.frames(), double(f.wakeUps) / f.frames(),
-        double(f.idleWakeUps) / f.frames(), double(f.loopWakeUps) / f.frames(), median, quantile(f.periods, 0.05),
-        quantile(f.periods, 0.95), baseMedian > 0 ? median / baseMedian : 1.0);
+    std::printf("%-34s %7.0f %9.3f %9.3f %9.3f %8.3f %7.3f-%-7.3f %6.3f\n", name, f.frames(),
+        double(f.wakeUps) / f.frames(), double(f.idleWakeUps) / f.frames(), double(f.loopWakeUps) / f.frames(), median,
+        quantile(f.periods, 0.05), quantile(f.periods, 0.95), baseMedian > 0 ? median / baseMedian : 1.0);
 }
 
 } // namespace

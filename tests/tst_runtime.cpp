@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 
+#include "runtime/src/cursorfile.h"
 #include "runtime/src/text.h"
 #include "support.h"
 
@@ -197,11 +198,17 @@ private slots:
             QTest::newRow(l + ": number then letters") << locale << "12abc" << false << 0.0;
             QTest::newRow(l + ": empty") << locale << "" << false << 0.0;
             QTest::newRow(l + ": blanks only") << locale << "   " << false << 0.0;
+            QTest::newRow(l + ": not a number") << locale << "nan" << false << 0.0;
+            QTest::newRow(l + ": infinity") << locale << "-inf" << false << 0.0;
+            QTest::newRow(l + ": too small for a double") << locale << "-1e-400" << true << 0.0;
+            QTest::newRow(l + ": too small, letters after") << locale << "1e-400x" << false << 0.0;
         }
         QTest::newRow("C: decimal point") << "C"
                                           << "1.5" << true << 1.5;
         QTest::newRow("fr_FR: decimal comma") << "fr_FR"
                                               << "1,5" << true << 1.5;
+        QTest::newRow("fr_FR: too small, written out") << "fr_FR"
+                                                       << "0," + QString(400, u'0') + "1" << true << 0.0;
         QTest::newRow("fr_FR: a point is no decimal separator") << "fr_FR"
                                                                 << "1.5" << false << 0.0;
     }
@@ -265,6 +272,41 @@ private slots:
         QFETCH(QStringList, lines);
         const QFontMetricsF metrics(detail::font({}));
         QCOMPARE(detail::captionLines(text, metrics, metrics.horizontalAdvance(fits)), lines);
+    }
+
+    void cursorHotspots_data()
+    {
+        // The directory head and first entry of a cursor file: reserved, type, count, then
+        // width, height, colours, reserved, hotspot x, hotspot y, size and offset.
+        const auto head = [](int type, int width, int height, int x, int y) {
+            QByteArray b;
+            for (int w : {0, type, 1})
+                b += char(w & 0xFF), b += char(w >> 8);
+            b += char(width), b += char(height), b += char(0), b += char(0);
+            for (int w : {x, y})
+                b += char(w & 0xFF), b += char(w >> 8);
+            b += QByteArray(8, '\0');
+            return b;
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QPoint>("hotspot");
+        QTest::newRow("cursor") << head(2, 32, 32, 5, 9) << true << QPoint(5, 9);
+        QTest::newRow("a width of 0 is 256") << head(2, 0, 0, 255, 200) << true << QPoint(255, 200);
+        QTest::newRow("icon, not cursor") << head(1, 32, 32, 5, 9) << false << QPoint();
+        QTest::newRow("hotspot outside") << head(2, 32, 32, 32, 0) << false << QPoint();
+        QTest::newRow("cut short") << head(2, 32, 32, 5, 9).left(21) << false << QPoint();
+        QTest::newRow("empty") << QByteArray() << false << QPoint();
+    }
+    void cursorHotspots()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        QFETCH(QPoint, hotspot);
+        const auto spot = detail::cursorHotspot(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        QCOMPARE(spot.has_value(), read);
+        if (spot)
+            QCOMPARE(QPoint(spot->x, spot->y), hotspot);
     }
 
     void randomDrawsStayBelowOneAndDifferAfterReseeds()

@@ -149,14 +149,30 @@ double leadingNumber(std::string_view text)
 double toNumber(std::string_view text)
 {
     const std::string_view t = trimmed(text);
+    const QString q = QString::fromUtf8(t.data(), qsizetype(t.size()));
     bool ok = false;
-    const double value = numberLocale().toDouble(QString::fromUtf8(t.data(), qsizetype(t.size())), &ok);
+    const double value = numberLocale().toDouble(q, &ok);
+    const auto mismatch
+        = [&] { return TypeMismatch("Type incompatible : « " + std::string(text) + " » n'est pas un nombre."); };
     if (!ok) {
         // Qt answers an overflow with an infinity and no success.
         if (std::isinf(value))
             throw FloatError(overflow);
-        throw TypeMismatch("Type incompatible : « " + std::string(text) + " » n'est pas un nombre.");
+        // It answers a number too small for a double with 0 and no success as well: the same text
+        // with its digits all 0 then reads as a number, and the nearest double is 0.
+        QString zeroed = q;
+        for (QChar& c : zeroed)
+            if (c >= u'1' && c <= u'9')
+                c = u'0';
+        bool shaped = false;
+        numberLocale().toDouble(zeroed, &shaped);
+        if (shaped)
+            return 0;
+        throw mismatch();
     }
+    // Qt reads "inf" and "nan", which spell no number here.
+    if (!std::isfinite(value))
+        throw mismatch();
     return value;
 }
 
