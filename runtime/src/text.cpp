@@ -60,7 +60,8 @@ void drawCaption(QPainter& painter, const QRect& box, const QString& text)
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
     // Lines lie on whole pixels, one line height apart, as the toolkit's own text drawing sets them.
-    qreal y = 0;
+    // The leading goes between lines, none above the first.
+    qreal y = -metrics.leading();
     for (const QString& line : captionLines(text, metrics, box.width())) {
         y = std::ceil(y + metrics.leading());
         if (y >= box.height())
