@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const char* const locales[] = {"C", "fr_FR", "de_CH"};
     const char* locale = locales[data[0] % 3];
-    forms::setNumberLocale(locale);
+    static const char* current = nullptr;
+    if (locale != current)
+        forms::setNumberLocale(current = locale);
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     double value = 0;

@@ -139,15 +139,29 @@ class SoakTest : public QObject {
         if (!game.Image1.Visible.stored() || !shown(game))
             return;
         const QRect target(support::pixels(game.Image1.Left.stored(), game.Image1.Top.stored()), QSize(185, 167));
-        const QPoint at = target.topLeft() + QPoint(5 + pick(target.width() - 10), 5 + pick(target.height() - 10));
+        // Successive moves alternate by a pixel, so that each is a real movement.
+        const QPoint at
+            = target.topLeft() + QPoint(5 + pick(target.width() - 10) + wiggle % 2, 5 + pick(target.height() - 10));
         if (covers(game.glomo, at) || covers(game.zarn, at))
             return;
+        ++wiggle;
         const int before = std::stoi(score());
         const bool winShown = shown(gagné::instance());
-        support::moveTo(game, at + QPoint(wiggle++ % 2, 0));
+        support::moveTo(game, at);
         ++tally.catches;
         check("after a catch");
-        QCOMPARE(std::stoi(score()), before + 1);
+        QVERIFY2(std::stoi(score()) == before + 1,
+            qPrintable(QString("a catch at %1,%2 took the score from %3 to %4; glomo at %5,%6 %7, zarn at %8,%9 %10")
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(before)
+                           .arg(QString::fromStdString(score()))
+                           .arg(support::px(game.glomo.Left.stored()))
+                           .arg(support::px(game.glomo.Top.stored()))
+                           .arg(game.glomo.Visible.stored())
+                           .arg(support::px(game.zarn.Left.stored()))
+                           .arg(support::px(game.zarn.Top.stored()))
+                           .arg(game.zarn.Visible.stored())));
         if (before > 100) {
             QVERIFY(!shown(game));
             QVERIFY(shown(gagné::instance()));
@@ -161,11 +175,11 @@ class SoakTest : public QObject {
         PictureBox* ball = chance(0.5) ? &game.glomo : &game.zarn;
         if (!ball->Visible.stored() || !shown(game))
             return;
-        const QPoint at
-            = support::pixels(ball->Left.stored(), ball->Top.stored()) + QPoint(20 + pick(70), 20 + pick(70));
+        const QPoint at = support::pixels(ball->Left.stored(), ball->Top.stored())
+            + QPoint(20 + pick(70) + wiggle++ % 2, 20 + pick(70));
         const int before = std::stoi(score());
         const size_t boxes = seams->boxes.size();
-        support::moveTo(game, at + QPoint(wiggle++ % 2, 0));
+        support::moveTo(game, at);
         ++tally.contacts;
         check("after a contact");
         QCOMPARE(std::stoi(score()), before - 1);
