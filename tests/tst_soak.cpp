@@ -55,6 +55,7 @@ class SoakTest : public QObject {
     jeu& game = jeu::instance();
     std::mt19937 random{20261213};
     int wiggle = 0;
+    QPoint last; // of the pointer: a move to the very same point is no movement
 
     int widgetsSeen[2] = {-1, -1}; // at a fresh game, without and with the win window loaded
 
@@ -142,12 +143,12 @@ class SoakTest : public QObject {
         // Successive moves alternate by a pixel, so that each is a real movement.
         const QPoint at
             = target.topLeft() + QPoint(5 + pick(target.width() - 10) + wiggle % 2, 5 + pick(target.height() - 10));
-        if (covers(game.glomo, at) || covers(game.zarn, at))
+        if (covers(game.glomo, at) || covers(game.zarn, at) || at == last)
             return;
         ++wiggle;
         const int before = std::stoi(score());
         const bool winShown = shown(gagné::instance());
-        support::moveTo(game, at);
+        support::moveTo(game, last = at);
         ++tally.catches;
         check("after a catch");
         QVERIFY2(std::stoi(score()) == before + 1,
@@ -176,10 +177,14 @@ class SoakTest : public QObject {
         if (!ball->Visible.stored() || !shown(game))
             return;
         const QPoint at = support::pixels(ball->Left.stored(), ball->Top.stored())
-            + QPoint(20 + pick(70) + wiggle++ % 2, 20 + pick(70));
+            + QPoint(20 + pick(70) + wiggle % 2, 20 + pick(70));
+        // A ball a step past the left or top limit lies partly outside the window.
+        if (!support::surface(game)->rect().contains(at) || at == last)
+            return;
+        ++wiggle;
         const int before = std::stoi(score());
         const size_t boxes = seams->boxes.size();
-        support::moveTo(game, at);
+        support::moveTo(game, last = at);
         ++tally.contacts;
         check("after a contact");
         QCOMPARE(std::stoi(score()), before - 1);
