@@ -24,6 +24,7 @@ struct Figures {
     long long wakeUps = 0; // of the timers' scheduler (for the baseline: of its timer)
     long long idleWakeUps = 0; // of those, the ones that served nothing
     long long loopWakeUps = 0; // of the event loop, for any reason
+    long long longSleeps = 0; // of those, the ones after a sleep of a millisecond or more
     std::vector<double> periods; // between two wake-ups that served, in ms
     std::vector<double> lateness; // of a wake-up after the due time it serves, in ms
     double elapsedMs = 0;
@@ -31,15 +32,30 @@ struct Figures {
     double frames() const { return elapsedMs / bench::frameMs; }
 };
 
-// Counts the event loop's wake-ups while alive.
+// Counts the event loop's wake-ups while alive, and those that end a sleep of a millisecond or
+// more: the loop also "wakes" right after handling events when more are already waiting.
 struct LoopCounter {
-    explicit LoopCounter(long long& count)
+    LoopCounter(long long& count, long long& longSleeps)
     {
-        connection = QObject::connect(
-            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&count] { ++count; });
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        clock.start();
+        connections[0] = QObject::connect(
+            dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { blockedAt = clock.nsecsElapsed(); });
+        connections[1] = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this, &count, &longSleeps] {
+            ++count;
+            if (blockedAt >= 0 && clock.nsecsElapsed() - blockedAt >= 1'000'000)
+                ++longSleeps;
+            blockedAt = -1;
+        });
     }
-    ~LoopCounter() { QObject::disconnect(connection); }
-    QMetaObject::Connection connection;
+    ~LoopCounter()
+    {
+        for (auto& c : connections)
+            QObject::disconnect(c);
+    }
+    QElapsedTimer clock;
+    long long blockedAt = -1;
+    QMetaObject::Connection connections[2];
 };
 
 void runFor(int ms)
@@ -70,7 +86,7 @@ void gameRound(Figures& f)
     QElapsedTimer t;
     t.start();
     {
-        LoopCounter loop(f.loopWakeUps);
+        LoopCounter loop(f.loopWakeUps, f.longSleeps);
         runFor(roundMs);
     }
     f.elapsedMs += double(t.nsecsElapsed()) / 1e6;
@@ -98,7 +114,7 @@ void baselineRound(Figures& f)
     QElapsedTimer t;
     t.start();
     {
-        LoopCounter loop(f.loopWakeUps);
+        LoopCounter loop(f.loopWakeUps, f.longSleeps);
         runFor(roundMs);
     }
     f.elapsedMs += double(t.nsecsElapsed()) / 1e6;
@@ -116,9 +132,10 @@ double quantile(std::vector<double> v, double q)
 void print(const char* name, const Figures& f, double baseMedian)
 {
     const double median = bench::median(f.periods);
-    std::printf("%-34s %7.0f %9.3f %9.3f %9.3f %8.3f %7.3f-%-7.3f %6.3f\n", name, f.frames(),
-        double(f.wakeUps) / f.frames(), double(f.idleWakeUps) / f.frames(), double(f.loopWakeUps) / f.frames(), median,
-        quantile(f.periods, 0.05), quantile(f.periods, 0.95), baseMedian > 0 ? median / baseMedian : 1.0);
+    std::printf("%-34s %7.0f %9.3f %9.3f %9.3f %9.3f %8.3f %7.3f-%-7.3f %6.3f\n", name, f.frames(),
+        double(f.wakeUps) / f.frames(), double(f.idleWakeUps) / f.frames(), double(f.loopWakeUps) / f.frames(),
+        double(f.longSleeps) / f.frames(), median, quantile(f.periods, 0.05), quantile(f.periods, 0.95),
+        baseMedian > 0 ? median / baseMedian : 1.0);
 }
 
 } // namespace
@@ -158,8 +175,8 @@ int main(int argc, char** argv)
         gameRound(game);
     }
     std::printf("%d rounds of %d ms each, alternately\n", rounds, roundMs);
-    std::printf("%-34s %7s %9s %9s %9s %8s %15s %6s\n", "", "frames", "wake/frm", "idle/frm", "loop/frm", "median",
-        "p5-p95 (ms)", "x base");
+    std::printf("%-34s %7s %9s %9s %9s %9s %8s %15s %6s\n", "", "frames", "wake/frm", "idle/frm", "loop/frm",
+        "slept/frm", "median", "p5-p95 (ms)", "x base");
     const double base = bench::median(baseline.periods);
     print("baseline: a 16 ms toolkit timer", baseline, base);
     print("game, both balls: the scheduler", game, base);
