@@ -231,6 +231,11 @@ void pauseTimers(bool pause)
     rearm();
 }
 
+bool servingTimers()
+{
+    return passTime >= 0;
+}
+
 } // namespace forms::detail
 
 namespace forms::testing {
