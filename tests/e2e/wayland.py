@@ -79,7 +79,12 @@ class Program:
         return x + width - CLOSE_FROM_RIGHT, y - menu - TITLE_BAR + 15
 
     def welcome_on_top(self, frame=None):
-        return (frame or self.grab()).crop(*self.welcome) == self.welcome_pixels
+        """Whether the welcome window is seen whole; a window mapped anew may stand elsewhere."""
+        frame = frame or self.grab()
+        found = self.find(WELCOME, frame)
+        if found:
+            self.welcome = found
+        return bool(found) and frame.crop(*self.welcome) == self.welcome_pixels
 
     def click_welcome(self, x, y):
         """Clicks at client x, y of the welcome window, or on its menu bar when y is None."""
