@@ -33,33 +33,43 @@ QString capture(const QString& text, const char* pattern)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// The one line for the platform's failure, from what the toolkit said on the way.
+// The one line for the platform's failure, from what the toolkit said on the way: each platform
+// it tried (a Wayland session tries Wayland, then X11) and why it failed.
 QString explain(const QString& fatal)
 {
     const QString available = capture(fatal, "Available platform plugins are: ([^\\n]*?)\\.?\\s*$");
+    QStringList reasons;
     for (const Held& h : held) {
+        QString reason;
         if (h.message.startsWith(QLatin1String("could not connect to display"))) {
             const QString display = h.message.mid(int(qstrlen("could not connect to display"))).trimmed();
             if (display.isEmpty())
-                return qEnvironmentVariableIsSet("DISPLAY")
-                    ? QStringLiteral("no display to open a window on (DISPLAY is empty).")
-                    : QStringLiteral("no display to open a window on (DISPLAY is not set).");
-            return QStringLiteral("cannot open the X display \"%1\": no X server answers there, or the name is "
-                                  "malformed.")
-                .arg(display);
-        }
-        if (h.message.startsWith(QLatin1String("Failed to create wl_display"))) {
+                reason = qEnvironmentVariableIsSet("DISPLAY")
+                    ? QStringLiteral("no display to open a window on (DISPLAY is empty)")
+                    : QStringLiteral("no display to open a window on (DISPLAY is not set)");
+            else
+                reason = QStringLiteral("cannot open the X display \"%1\": no X server answers there, or the name is "
+                                        "malformed")
+                             .arg(display);
+        } else if (h.message.startsWith(QLatin1String("Failed to create wl_display"))) {
             const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-            return QStringLiteral("cannot connect to the Wayland display \"%1\": no compositor answers there.")
-                .arg(wayland.isEmpty() ? QStringLiteral("wayland-0") : QString::fromLocal8Bit(wayland));
+            reason = QStringLiteral("cannot connect to the Wayland display \"%1\": no compositor answers there")
+                         .arg(wayland.isEmpty() ? QStringLiteral("wayland-0") : QString::fromLocal8Bit(wayland));
+        } else if (h.message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
+            reason = QStringLiteral("no such platform \"%1\"%2")
+                         .arg(capture(h.message, "Could not find the Qt platform plugin \"([^\"]*)\""),
+                             available.isEmpty() ? QString() : QStringLiteral(" (there are: %1)").arg(available));
         }
-        const QString unknown = capture(h.message, "Could not find the Qt platform plugin \"([^\"]*)\"");
-        if (!unknown.isEmpty() || h.message.startsWith(QLatin1String("Could not find the Qt platform plugin")))
-            return QStringLiteral("no such platform \"%1\"%2.")
-                .arg(unknown, available.isEmpty() ? QString() : QStringLiteral(" (there are: %1)").arg(available));
+        if (!reason.isEmpty() && !reasons.contains(reason))
+            reasons << reason;
     }
-    const QString platform = platformAsked.isEmpty() ? QStringLiteral("xcb") : platformAsked;
-    return QStringLiteral("the platform \"%1\" cannot start: %2").arg(platform, fatal.section(u'\n', 0, 0).trimmed());
+    if (reasons.isEmpty()) {
+        const QString platform = platformAsked.isEmpty() ? QStringLiteral("xcb") : platformAsked;
+        reasons << QStringLiteral("the platform \"%1\" cannot start: %2")
+                       .arg(platform, fatal.section(u'\n', 0, 0).trimmed());
+    }
+    QString line = reasons.join(QStringLiteral("; "));
+    return line.endsWith(u'.') || line.endsWith(u'!') ? line : line + u'.';
 }
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -81,9 +91,16 @@ StartGuard::StartGuard(std::string_view program, int argc, char** argv)
 {
     programName = std::string(program);
     platformAsked = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")).section(u':', 0, 0);
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+    // The toolkit takes its own options with one dash or two, the value apart or after "=".
+    for (int i = 1; i < argc; ++i) {
+        QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--")))
+            arg.remove(0, 1);
+        if (arg == QLatin1String("-platform") && i + 1 < argc)
             platformAsked = QString::fromLocal8Bit(argv[i + 1]).section(u':', 0, 0);
+        else if (arg.startsWith(QLatin1String("-platform=")))
+            platformAsked = arg.mid(10).section(u':', 0, 0);
+    }
     held.clear();
     previous = qInstallMessageHandler(handler);
 }
