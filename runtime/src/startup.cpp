@@ -91,16 +91,11 @@ StartGuard::StartGuard(std::string_view program, int argc, char** argv)
 {
     programName = std::string(program);
     platformAsked = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")).section(u':', 0, 0);
-    // The toolkit takes its own options with one dash or two, the value apart or after "=".
-    for (int i = 1; i < argc; ++i) {
-        QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QLatin1String("--")))
-            arg.remove(0, 1);
-        if (arg == QLatin1String("-platform") && i + 1 < argc)
+    // The toolkit takes its own options with one dash or two, the value apart ("-platform=x" is
+    // no option of its own: it ignores it).
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
             platformAsked = QString::fromLocal8Bit(argv[i + 1]).section(u':', 0, 0);
-        else if (arg.startsWith(QLatin1String("-platform=")))
-            platformAsked = arg.mid(10).section(u':', 0, 0);
-    }
     held.clear();
     previous = qInstallMessageHandler(handler);
 }

@@ -43,7 +43,9 @@ def main(binary, out):
          {"WAYLAND_DISPLAY": "ivrandel-none", "XDG_RUNTIME_DIR": runtime, "DISPLAY": none}, [],
          f'cannot connect to the Wayland display "ivrandel-none".*; {x_fail} "{none}"'),
         ("-platform unknown", {"DISPLAY": none}, ["-platform", "bogus"], r'no such platform "bogus"'),
-        ("--platform=unknown", {"DISPLAY": none}, ["--platform=bogus"], r'no such platform "bogus"'),
+        ("--platform bogus", {"DISPLAY": none}, ["--platform", "bogus"], r'no such platform "bogus"'),
+        # The toolkit takes no "=" in its options: this is a junk argument.
+        ("--platform=bogus", {"DISPLAY": none}, ["--platform=bogus"], f'{x_fail} "{none}"'),
         ("-platform xcb, no server", {"DISPLAY": none}, ["-platform", "xcb"], f'{x_fail} "{none}"'),
         ("-display with no server", {"DISPLAY": none}, ["-display", other], f'{x_fail} "{other}"'),
         ("-display malformed", {"DISPLAY": none}, ["-display", "::"], f'{x_fail} "::"'),
