@@ -10,12 +10,49 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "fuzz/fuzz.h"
 #include "runtime/convert.h"
 #include "runtime/errors.h"
+
+namespace {
+
+bool plain(std::string_view t)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < t.size() && digit(t[i]))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && digit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        std::size_t exponent = 0;
+        while (i < t.size() && digit(t[i]))
+            ++i, ++exponent;
+        if (exponent == 0 || exponent > 4)
+            return false;
+    }
+    return i == t.size();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -54,9 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::string_view(locale) != "C")
         return 0;
 
-    // A plain decimal number between blanks, which the C locale reads as strtod does.
-    static const std::regex plain(R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]{1,4})?[ \t]*)");
-    if (text.find('\0') != std::string::npos || !std::regex_match(text, plain))
+    // A plain decimal number between blanks, which the C locale reads as strtod does: a sign,
+    // digits with a point among or after them or a point and digits, and an exponent of at most
+    // four digits.
+    if (!plain(text))
         return 0;
     errno = 0;
     const double reference = std::strtod(text.c_str(), nullptr);
