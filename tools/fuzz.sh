@@ -15,6 +15,7 @@ if [ -z "$cxx" ] || [ -z "$cc" ]; then
   exit 0
 fi
 mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
 CC=$cc CXX=$cxx cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIVRANDEL_FUZZ=ON -DBUILD_TESTING=OFF \
   >"$dir.configure.log" 2>&1 \
   || { cat "$dir.configure.log" >&2; echo "ivrandel: CMake could not configure the fuzz build (log above)" >&2; exit 1; }
