@@ -24,7 +24,10 @@ class QRegion;
 namespace forms::detail {
 
 // Twips to logical pixels, the one place where the two meet.
-inline int px(float twips) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
+inline int px(float twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
 
 QColor resolve(Colour code);
 QFont font(const Font& font);
@@ -37,14 +40,12 @@ void fillRegion(QPainter& painter, const QRegion& region, const QColor& colour);
 void drawPicture(QPainter& painter, const QPoint& at, const QPixmap& picture, const QRegion& region);
 
 struct Native {
-    QPointer<QWidget> widget;  // picture box or button
-    QPointer<QAction> action;  // menu entry
-    QPointer<QMenu> menu;      // menu entry with entries under it
-    QRect painted;             // where a label or an image was last drawn on the surface
-    QFont font;                // a label's font, resolved once per load
+    QPointer<QWidget> widget; // picture box or button
+    QPointer<QAction> action; // menu entry
+    QPointer<QMenu> menu; // menu entry with entries under it
+    QRect painted; // where a label or an image was last drawn on the surface
+    QFont font; // a label's font, resolved once per load
 };
-
-
 
 // A window's top-level widget: the menu bar, if the layout has menus, above the surface.
 struct Window : QMainWindow {
