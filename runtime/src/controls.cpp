@@ -156,7 +156,7 @@ protected:
             return;
         QPainter p(this);
         p.fillRect(rect(), resolve(box_->backColor));
-        p.drawPixmap(0, 0, pixmap(box_->picture));
+        drawPicture(p, *this, QPoint(0, 0), box_->picture);
         if (box_->borderStyle != 0) {
             p.setPen(resolve(colour::windowText));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -165,12 +165,9 @@ protected:
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!box_ || !box_->onMouseMove || !realMotion(event->globalPosition().toPoint()))
-            return;
-        const QPointF at = event->position();
-        const int b = buttons(event->buttons()), s = shift(event->modifiers());
-        const auto& handler = box_->onMouseMove;
-        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+        // The surface finds what lies under the pointer, this box or what it misses by a pixel.
+        if (box_ && realMotion(event->globalPosition()))
+            surfaceMotion(*parentWidget(), mapToParent(event->position()), *event);
     }
 
 private:

@@ -18,6 +18,8 @@
 
 class QAction;
 class QMenu;
+class QMouseEvent;
+class QPainter;
 
 namespace forms::detail {
 
@@ -28,8 +30,24 @@ QColor resolve(Colour code);
 QFont font(const Font& font);
 // Pictures are loaded once and kept for the life of the program.
 const QPixmap& pixmap(Picture picture);
+// The picture for a screen of that device pixel ratio: the picture itself at 1, else its
+// rendition of that ratio, or the next larger one reduced smoothly, kept for each ratio.
+const QPixmap& pixmap(Picture picture, qreal ratio);
+// A window's icon: the icon file with every other size drawn of it.
 QIcon icon(Picture picture);
-QCursor cursor(Picture picture);
+// A cursor drawn at the ratio, its hotspot scaled with it.
+QCursor cursor(Picture picture, qreal ratio = 1);
+
+// Scaled screens (scaled.cpp). A logical rectangle on a widget lies on whole device pixels of
+// its window: deviceRect gives them, covers says whether the pointer at pos is on one of them.
+// A picture drawn at a logical place fills the device rectangle of its own size with its
+// rendition; logicalBounds is the logical rectangle that covers a rectangle's device pixels.
+QRect deviceRect(const QWidget& widget, const QRect& logical);
+bool covers(const QWidget& widget, const QRect& logical, QPointF pos);
+void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
+QRect logicalBounds(const QWidget& widget, const QRect& logical);
+// Pointer motion over a window's surface or one of its picture boxes, at pos on the surface.
+void surfaceMotion(QWidget& surface, QPointF pos, const QMouseEvent& event);
 
 struct Native {
     QPointer<QWidget> widget;  // picture box or button
@@ -66,7 +84,7 @@ void dispatch(const std::function<void()>& handler);
 
 // Pointer motion: true for a real movement, false for an event at the very place of the last
 // one (a control moving under a resting pointer).
-bool realMotion(const QPoint& globalPos);
+bool realMotion(const QPointF& globalPos);
 int buttons(Qt::MouseButtons b);
 int shift(Qt::KeyboardModifiers m);
 

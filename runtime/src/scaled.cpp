@@ -1,0 +1,70 @@
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+
+#include "runtime/src/native.h"
+
+// Pictures on screens that scale their pixels. Places stay in logical pixels; a picture drawn at
+// a logical place starts on the device pixel nearest to it (the next one where it falls half
+// way, as Qt rounds) and covers its whole rendition from there. Its catches are counted over
+// exactly these device pixels, so that the pointer meets a picture where the player sees it.
+
+namespace forms::detail {
+
+namespace {
+QPoint offsetInWindow(const QWidget& widget)
+{
+    return widget.window() == &widget ? QPoint() : widget.mapTo(widget.window(), QPoint());
+}
+} // namespace
+
+QRect deviceRect(const QWidget& widget, const QRect& logical)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    const QPoint place = logical.topLeft() + offsetInWindow(widget);
+    const QPoint corner(qRound(place.x() * ratio), qRound(place.y() * ratio));
+    // Rounded up as the renditions are, so that a picture's rectangle is its rendition's.
+    return QRect(
+        corner, QSize(int(std::ceil(logical.width() * ratio - 1e-9)), int(std::ceil(logical.height() * ratio - 1e-9))));
+}
+
+QRect deviceRect(const QWidget& widget, QPoint at, Picture picture)
+{
+    return deviceRect(widget, QRect(at, pixmap(picture).size()));
+}
+
+bool covers(const QWidget& widget, const QRect& logical, QPointF pos)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1)
+        return logical.contains(pos.toPoint());
+    // The pointer's device pixel: the X server gives whole ones, which Qt divides by the ratio.
+    const QPointF device = (pos + QPointF(offsetInWindow(widget))) * ratio;
+    return deviceRect(widget, logical)
+        .contains(QPoint(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6))));
+}
+
+void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1) {
+        painter.drawPixmap(at, pixmap(picture));
+        return;
+    }
+    // The logical place whose device pixel is the rectangle's corner: drawn there, the rendition
+    // falls on whole device pixels, one to one, whatever the ratio.
+    const QPointF corner = QPointF(deviceRect(widget, at, picture).topLeft()) / ratio - QPointF(offsetInWindow(widget));
+    painter.drawPixmap(corner, pixmap(picture, ratio));
+}
+
+QRect logicalBounds(const QWidget& widget, const QRect& logical)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1)
+        return logical;
+    const QRectF device = deviceRect(widget, logical);
+    const QPointF offset = offsetInWindow(widget);
+    return QRectF(device.topLeft() / ratio - offset, device.size() / ratio).toAlignedRect();
+}
+
+} // namespace forms::detail
