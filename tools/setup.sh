@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-dejavu-core
   xvfb openbox xdotool imagemagick x11-utils libx11-6 libxtst6
-  python3-pil librsvg2-bin
+  python3-pil librsvg2-bin libxcb1-dev libxfixes3
 )
 
 missing=()

@@ -73,7 +73,7 @@ void dispatch(const std::function<void()>& handler)
 
 bool realMotion(const QPointF& globalPos)
 {
-    // Compared unrounded: on a scaled screen, two neighbouring device pixels can round to one
+    // In device pixels on a scaled screen (pointerAt): two neighbouring ones can round to one
     // logical pixel, and a move between them is a real move.
     static QPointF last(-1000000, -1000000);
     if (globalPos == last)

@@ -166,7 +166,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         // The surface finds what lies under the pointer, this box or what it misses by a pixel.
-        if (box_ && realMotion(event->globalPosition()))
+        if (box_)
             surfaceMotion(*parentWidget(), mapToParent(event->position()), *event);
     }
 

@@ -35,11 +35,12 @@ public:
                     visit(*c);
     }
 
-    Control* topmostAt(const QPointF& pos) const
+    // Under the pointer at a device pixel of the window (pointerPixel).
+    Control* topmostAt(const QPoint& pixel) const
     {
         Control* top = nullptr;
         eachDrawn([&](Control& c) {
-            if (shown(c) && covers(*this, surfaceRect(c), pos))
+            if (shown(c) && covers(*this, surfaceRect(c), pixel))
                 top = &c;
         });
         return top;
@@ -48,14 +49,14 @@ public:
     // The picture box under the pointer, if any: Qt sends motion to a child widget from a
     // rounded logical position, which on a scaled screen can be a device pixel off its picture,
     // so the surface decides for its picture boxes too. The last one made lies on top.
-    PictureBox* boxAt(const QPointF& pos) const
+    PictureBox* boxAt(const QPoint& pixel) const
     {
         PictureBox* top = nullptr;
         for (Control* c : form_.controls()) {
             if (c->kind() != Control::Kind::pictureBox || !c->native() || !shown(*c))
                 continue;
             const QWidget* w = c->native()->widget;
-            if (w && covers(*this, w->geometry(), pos))
+            if (w && covers(*this, w->geometry(), pixel))
                 top = static_cast<PictureBox*>(c);
         }
         return top;
@@ -63,15 +64,19 @@ public:
 
     void motion(const QPointF& pos, const QMouseEvent& event)
     {
+        const Pointer pointer = pointerAt(*this, pos, event.globalPosition());
+        if (!realMotion(pointer.global))
+            return;
         const int b = buttons(event.buttons()), s = shift(event.modifiers());
-        if (PictureBox* box = boxAt(pos)) {
+        const QPoint pixel = pointer.pixel;
+        if (PictureBox* box = boxAt(pixel)) {
             const QPointF at = pos - QPointF(box->native()->widget->pos());
             const MouseMoveHandler& handler = box->onMouseMove;
             if (handler)
                 dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
             return;
         }
-        Control* c = topmostAt(pos);
+        Control* c = topmostAt(pixel);
         if (!c)
             return;
         const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
@@ -109,17 +114,13 @@ protected:
     }
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (realMotion(event->globalPosition()))
-            motion(event->position(), *event);
-    }
+    void mouseMoveEvent(QMouseEvent* event) override { motion(event->position(), *event); }
 
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(event);
-            Control* c = topmostAt(QPointF(help->pos()));
+            Control* c = topmostAt(pointerAt(*this, help->pos(), help->globalPos()).pixel);
             const std::string* tip = nullptr;
             if (c && c->kind() == Control::Kind::image)
                 tip = &static_cast<Image*>(c)->ToolTipText;

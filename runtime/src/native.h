@@ -39,11 +39,18 @@ QIcon icon(Picture picture);
 QCursor cursor(Picture picture, qreal ratio = 1);
 
 // Scaled screens (scaled.cpp). A logical rectangle on a widget lies on whole device pixels of
-// its window: deviceRect gives them, covers says whether the pointer at pos is on one of them.
+// its window: deviceRect gives them. pointerAt is the pointer of an event at pos on the widget:
+// its device pixel in the window, and its place on the screen, unrounded, to tell real motion
+// by; covers says whether the pixel lies on a rectangle.
+struct Pointer {
+    QPoint pixel;
+    QPointF global;
+};
 // A picture drawn at a logical place fills the device rectangle of its own size with its
 // rendition; logicalBounds is the logical rectangle that covers a rectangle's device pixels.
 QRect deviceRect(const QWidget& widget, const QRect& logical);
-bool covers(const QWidget& widget, const QRect& logical, QPointF pos);
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos);
+bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
 void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
 QRect logicalBounds(const QWidget& widget, const QRect& logical);
 // Pointer motion over a window's surface or one of its picture boxes, at pos on the surface.

@@ -1,6 +1,11 @@
+#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
+#ifdef IVRANDEL_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include "runtime/src/native.h"
 
@@ -33,15 +38,38 @@ QRect deviceRect(const QWidget& widget, QPoint at, Picture picture)
     return deviceRect(widget, QRect(at, pixmap(picture).size()));
 }
 
-bool covers(const QWidget& widget, const QRect& logical, QPointF pos)
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
 {
     const qreal ratio = widget.devicePixelRatioF();
     if (ratio == 1)
-        return logical.contains(pos.toPoint());
-    // The pointer's device pixel: the X server gives whole ones, which Qt divides by the ratio.
+        return {pos.toPoint() + offsetInWindow(widget), globalPos};
+#ifdef IVRANDEL_XCB
+    // Qt's X11 platform rounds the pointer's device pixel to a logical one, which at a ratio of
+    // 2 is the same for two neighbouring device pixels: the X server says which one it is.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (const QWidget* top = widget.window(); top->windowHandle()) {
+            xcb_connection_t* c = x11->connection();
+            const xcb_query_pointer_cookie_t cookie
+                = c ? xcb_query_pointer(c, xcb_window_t(top->winId())) : xcb_query_pointer_cookie_t{};
+            if (xcb_query_pointer_reply_t* reply = c ? xcb_query_pointer_reply(c, cookie, nullptr) : nullptr) {
+                const Pointer pointer{QPoint(reply->win_x, reply->win_y), QPointF(reply->root_x, reply->root_y)};
+                const bool here = reply->same_screen;
+                std::free(reply);
+                if (here)
+                    return pointer;
+            }
+        }
+    }
+#endif
     const QPointF device = (pos + QPointF(offsetInWindow(widget))) * ratio;
-    return deviceRect(widget, logical)
-        .contains(QPoint(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6))));
+    return {QPoint(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6))), globalPos * ratio};
+}
+
+bool covers(const QWidget& widget, const QRect& logical, QPoint pixel)
+{
+    if (widget.devicePixelRatioF() == 1)
+        return logical.translated(offsetInWindow(widget)).contains(pixel);
+    return deviceRect(widget, logical).contains(pixel);
 }
 
 void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture)

@@ -168,13 +168,13 @@ class XSession:
         return Image.open(path).convert("RGB")
 
 
-def main(test):
+def main(test, size=(1280, 800)):
     """Runs test(session, binary) in a fresh X session; the output folder keeps the screenshots
     and the log of moves, and is removed when the test passes unless E2E_KEEP is set."""
     binary = sys.argv[1]
     outdir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "e2e-" + test.__name__)
     shutil.rmtree(outdir, ignore_errors=True)
-    session = XSession(outdir)
+    session = XSession(outdir, size)
     try:
         test(session, binary)
     except BaseException as e:
