@@ -8,11 +8,16 @@ namespace forms {
 
 class FormBase;
 
-// What the program hands to the runtime: its name, its own icon and its start-up window.
+// What the program hands to the runtime: its name, its own icon and its start-up window; for the
+// desktop and the command line, its command, version, usage text and application id.
 struct Project {
     std::string_view name;
     Picture icon;
     FormBase& (*startup)();
+    std::string_view command = {}; // "--version" prints it with the version
+    std::string_view version = {};
+    std::string_view usage = {}; // what "--help" prints
+    std::string_view desktopId = {}; // the desktop entry's name without ".desktop"
 };
 
 // Starts the toolkit, loads and shows the start-up window, and serves events until the program

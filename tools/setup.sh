@@ -9,6 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb openbox xdotool imagemagick x11-utils libx11-6 libxtst6
   python3-pil librsvg2-bin libxcb1-dev libxfixes3
+  desktop-file-utils appstream lintian dpkg-dev file man-db
 )
 
 missing=()

@@ -21,4 +21,10 @@ for variant in normal sanitized; do
     status=1
   fi
 done
+# In CI only, where it runs as root on a throwaway machine: the Debian package, installed and
+# purged (it installs into the system, so never on a developer's machine).
+if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
+  echo "== Debian package test"
+  "$root/tools/test_package.sh" || status=1
+fi
 exit $status

@@ -8,6 +8,7 @@
 #include "runtime/errors.h"
 #include "runtime/form.h"
 #include "runtime/src/native.h"
+#include "runtime/src/options.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -121,6 +122,8 @@ void end()
 
 int run(int argc, char** argv, const Project& project)
 {
+    if (const auto status = detail::answerInformationOption(argc, argv, project))
+        return *status;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display the toolkit would abort; say so plainly instead.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -133,6 +136,7 @@ int run(int argc, char** argv, const Project& project)
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
+    detail::describeToDesktop(project);
     if (!project.icon.empty())
         QApplication::setWindowIcon(detail::icon(project.icon));
     detail::dispatch([&] { project.startup().show(); });

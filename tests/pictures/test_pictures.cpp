@@ -5,6 +5,7 @@
 #include "assets/pictures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -356,6 +357,7 @@ private slots:
     void renditionsOfTheTargetMirrorTheCreature();
     void windowIconsComeInSeveralSizes();
     void generatorMakesTheCommittedFiles();
+    void generatorMakesTheCommittedIconSet();
 };
 
 void TestPictures::catalogueNamesItsFiles_data()
@@ -694,6 +696,41 @@ void TestPictures::generatorMakesTheCommittedFiles()
     QCOMPARE(made, expected);
     for (const QString& name : made)
         QVERIFY2(readAll(out.filePath(name)) == committed(name),
+            qPrintable(name + " differs from the committed file: run the generator and commit"));
+}
+
+// The desktop's icon set: every file of assets/icons, and no other, as the generator makes it.
+void TestPictures::generatorMakesTheCommittedIconSet()
+{
+    const QString python = "/usr/bin/python3";
+    if (!QFile::exists(python) || QProcess::execute(python, {"-c", "import PIL"}) != 0)
+        QSKIP("Pillow for /usr/bin/python3 is missing (Debian package python3-pil)");
+    if (QStandardPaths::findExecutable("rsvg-convert").isEmpty())
+        QSKIP("rsvg-convert is missing (Debian package librsvg2-bin)");
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::MergedChannels);
+    generator.start(python, {sourceDir + "/tools/pictures/make_icons.py", "--out", out.path()});
+    QVERIFY(generator.waitForFinished(120000));
+    QVERIFY2(
+        generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
+
+    const auto files = [](const QString& root) {
+        QStringList names;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QDir(root).relativeFilePath(it.next());
+        names.sort();
+        return names;
+    };
+    const QString committedSet = sourceDir + "/assets/icons";
+    const QStringList made = files(out.path());
+    QCOMPARE(files(committedSet), made);
+    QCOMPARE(made.size(), 9); // eight PNG sizes and the scalable drawing
+    for (const QString& name : made)
+        QVERIFY2(readAll(out.filePath(name)) == readAll(committedSet + "/" + name),
             qPrintable(name + " differs from the committed file: run the generator and commit"));
 }
 

@@ -19,6 +19,7 @@ drawing (see RENDITIONS below): <name>@1.5x.png and <name>@2x.png, and for a win
 more sizes, <name>-<N>.png. The pictures themselves stay exactly as the windows expect.
 
 Running it twice writes the same bytes. It needs Pillow for /usr/bin/python3 and rsvg-convert.
+It also writes the desktop's icon set for the program (make_icons.py).
 """
 
 import argparse
@@ -33,6 +34,8 @@ import sys
 from pathlib import Path
 
 from PIL import Image
+
+import make_icons
 
 ROOT = Path(__file__).resolve().parents[2]
 SOURCES = ROOT / "assets" / "src"
@@ -615,6 +618,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=Path, default=DEFAULT_OUT, help="folder to write the pictures in")
     parser.add_argument("--only", nargs="*", help=argparse.SUPPRESS)
+    parser.add_argument("--icons", type=Path, help="folder to write the application icon set in "
+                        "(assets/icons, or DIR/icons when --out DIR is given)")
     args = parser.parse_args()
     if shutil.which("rsvg-convert") is None:
         raise SystemExit("make_pictures: rsvg-convert is missing (Debian package librsvg2-bin)")
@@ -626,6 +631,10 @@ def main():
     for name, make in todo.items():
         (args.out / name).write_bytes(make())
     print(f"make_pictures: wrote {len(todo)} pictures to {args.out}")
+    if not args.only:
+        # The desktop's icon set for the program, from the same drawings (make_icons.py).
+        icons = args.icons or (args.out / "icons" if args.out != DEFAULT_OUT else make_icons.DEFAULT_OUT)
+        print(f"make_pictures: wrote {make_icons.write(icons, render)} icons to {icons}")
 
 
 if __name__ == "__main__":
