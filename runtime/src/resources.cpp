@@ -97,9 +97,8 @@ namespace {
 // The generator draws each picture again at these device pixel ratios, beside the picture:
 // ball.gif has ball@1.5x.png and ball@2x.png.
 constexpr qreal renditionRatios[] = {1.5, 2};
-// The other sizes that it draws of the window icons, as icon-<size>.png (32 is the icon itself,
-// 48 and 64 its renditions).
-constexpr int iconSizes[] = {16, 24, 128};
+// The sizes drawn of the window icons beside their icon files, as accueil-<size>.png.
+constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 QString sibling(const QString& path, const QString& suffix)
 {
@@ -153,15 +152,15 @@ QIcon icon(Picture picture)
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;
-    // The icon file and every other size of it that the generator drew, so that a desktop takes
-    // the size it asks for rather than a blurred 32 x 32 image.
-    QIcon set = cached<QIcon>(picture);
-    for (qreal r : renditionRatios)
-        if (QFile::exists(renditionPath(key, r)))
-            set.addFile(renditionPath(key, r));
+    // The icon file and every other size drawn of it, so that a desktop takes the size it asks
+    // for rather than a blurred 32 x 32 image. Where a 32 x 32 drawing of its own comes with it
+    // (the program's icon set), that replaces the icon file's 16-colour image.
+    QIcon set;
+    if (!QFile::exists(sibling(key, "-32.png")))
+        set = cached<QIcon>(picture);
     for (int size : iconSizes)
-        if (QFile::exists(sibling(key, QString("-%1.png").arg(size))))
-            set.addFile(sibling(key, QString("-%1.png").arg(size)));
+        if (const QString file = sibling(key, QString("-%1.png").arg(size)); QFile::exists(file))
+            set.addFile(file, QSize(size, size));
     return *cache.insert(key, set);
 }
 

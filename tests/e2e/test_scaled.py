@@ -9,6 +9,7 @@
 
 import math
 import os
+import re
 import sys
 import time
 
@@ -71,6 +72,13 @@ def test_scaled(s, binary):
         corner = device((place[0], place[1] + menu))
         corner = (x + corner[0], y + corner[1])
         assert whole(shot, corner, image, client), f"{file} is not drawn whole at {corner} on the welcome window"
+
+    # The welcome window's icon offers the desktop the program's icon set at many sizes, each
+    # drawn for the screen's scale or reduced from a larger one, never one image enlarged.
+    icons = s.run(["xprop", "-id", str(welcome), "-notype", "_NET_WM_ICON"])
+    sizes = sorted({int(n) for n in re.findall(r"Icon \((\d+) x \d+\)", icons)})
+    s.say(f"window icon sizes {sizes}")
+    assert len(sizes) >= 5 and sizes[-1] >= 128, f"the welcome window's icon comes in sizes {sizes}"
 
     s.click(x + START[0] * SCALE, y + (menu + START[1]) * SCALE)
     games = lambda: [w for w in s.windows("Ivrandel") if w != welcome]

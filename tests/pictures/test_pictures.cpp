@@ -585,6 +585,8 @@ void TestPictures::renditions_data()
     for (double ratio : {1.5, 2.0}) {
         for (const Entry& e : catalogue()) {
             const QString stem = QString(e.file).section('.', 0, 0);
+            if (stem == "jeu" || stem == "aide" || stem == "gagne")
+                continue; // only window icons: their sizes are below
             QRgb corners = 0;
             if (stem == "title")
                 corners = qRgb(0, 0, 0);
@@ -655,13 +657,16 @@ void TestPictures::renditionsOfTheTargetMirrorTheCreature()
 
 void TestPictures::windowIconsComeInSeveralSizes()
 {
-    for (const char* stem : {"accueil", "jeu", "aide", "gagne"})
+    // The welcome window's icon is the program's icon set, embedded from assets/icons.
+    const QString set = sourceDir + "/assets/icons/hicolor/%1x%1/apps/example.ivrandel.ivrandel.png";
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(readAll(QString(":/pictures/accueil-%1.png").arg(size)) == readAll(set.arg(size)),
+            qPrintable(QString("accueil-%1.png is not the icon set's").arg(size)));
+    for (const char* stem : {"jeu", "aide", "gagne"})
         for (int size : {16, 24, 48, 64, 128}) {
-            QString file = QString("%1-%2.png").arg(stem).arg(size);
-            if (size == 48 || size == 64)
-                file = QString("%1@%2x.png").arg(stem).arg(size == 48 ? "1.5" : "2");
             if (QString(stem) == "gagne" && size == 16)
                 continue; // in the icon file itself
+            const QString file = QString("%1-%2.png").arg(stem).arg(size);
             const QImage image(":/pictures/" + file);
             QVERIFY2(!image.isNull(), qPrintable(file + " is missing"));
             QCOMPARE(image.size(), QSize(size, size));

@@ -541,9 +541,10 @@ def recipes():
 # their palette and hard mask, so the pointer looks the same at every scale.
 
 RENDITIONS = (1.5, 2)
-# Extra sizes of the window icons, which a desktop picks from for title bars, task bars and
-# switchers (32 is the icon file itself, 48 and 64 its 1.5x and 2x renditions).
-ICON_SIZES = (16, 24, 128)
+# Other sizes of the window icons, which a desktop picks from for title bars, task bars and
+# switchers (32 is the icon file itself). The welcome window's icon is the program's, whose
+# sizes make_icons.py draws.
+ICON_SIZES = (16, 24, 48, 64, 128)
 
 
 def scaled(size, ratio):
@@ -587,7 +588,6 @@ def renditions():
     portrait = [LIGHT_GREY, BLACK, (0x40, 0x40, 0x40), (0x80, 0x80, 0x80), (255, 255, 255)]
     # Window icons: source, fills, and a source drawn for the small sizes where there is one.
     icons = {
-        "accueil": ("ball_icon.svg", None, {}),
         "jeu": ("hand.svg", JEU_TURN, {}),
         "aide": ("aide.svg", AIDE_RED, {}),
         "gagne": ("smiley.svg", None, {16: "smiley_small.svg"}),
@@ -604,8 +604,8 @@ def renditions():
             nearest_colours(opaque(render("ghost_portrait.svg", *z)), portrait).rgb())
         out["pointer" + suffix] = lambda z=scaled((32, 32), ratio): png(
             masked_rgba(render("hand.svg", *z, POINTER_TURN), HAND_PALETTE))
-        for stem, (source, fills, _) in icons.items():
-            out[stem + suffix] = lambda s=source, f=fills, z=scaled((32, 32), ratio): png(render(s, *z, f))
+        # The welcome window's icon is also the about window's first image.
+        out["accueil" + suffix] = lambda z=scaled((32, 32), ratio): png(render("ball_icon.svg", *z))
     for stem, (source, fills, small) in icons.items():
         for n in ICON_SIZES:
             if stem == "gagne" and n == 16:
