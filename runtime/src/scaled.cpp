@@ -9,10 +9,11 @@
 
 #include "runtime/src/native.h"
 
-// Pictures on screens that scale their pixels. Places stay in logical pixels; a picture drawn at
-// a logical place starts on the device pixel nearest to it (the next one where it falls half
-// way, as Qt rounds) and covers its whole rendition from there. Its catches are counted over
-// exactly these device pixels, so that the pointer meets a picture where the player sees it.
+// Pictures on screens that scale their pixels. Places stay in logical pixels; a picture's
+// rectangle has each edge on the device pixel nearest to it (the next one where it falls half
+// way, as Qt rounds), and its rendition fills it from its top-left corner. Its catches are
+// counted over exactly these device pixels, so that the pointer meets a picture where the
+// player sees it.
 
 namespace forms::detail {
 
@@ -25,12 +26,13 @@ QPoint offsetInWindow(const QWidget& widget)
 
 QRect deviceRect(const QWidget& widget, const QRect& logical)
 {
+    // Each edge on its nearest device pixel, as Qt places and clips a child widget.
     const qreal ratio = widget.devicePixelRatioF();
-    const QPoint place = logical.topLeft() + offsetInWindow(widget);
-    const QPoint corner(qRound(place.x() * ratio), qRound(place.y() * ratio));
-    // Rounded up as the renditions are, so that a picture's rectangle is its rendition's.
+    const QPoint offset = offsetInWindow(widget);
+    const auto edge = [ratio](int v) { return qRound(v * ratio); };
+    const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
     return QRect(
-        corner, QSize(int(std::ceil(logical.width() * ratio - 1e-9)), int(std::ceil(logical.height() * ratio - 1e-9))));
+        QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
 }
 
 QRect deviceRect(const QWidget& widget, QPoint at, Picture picture)
@@ -80,9 +82,12 @@ void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture pi
         return;
     }
     // The logical place whose device pixel is the rectangle's corner: drawn there, the rendition
-    // falls on whole device pixels, one to one, whatever the ratio.
-    const QPointF corner = QPointF(deviceRect(widget, at, picture).topLeft()) / ratio - QPointF(offsetInWindow(widget));
-    painter.drawPixmap(corner, pixmap(picture, ratio));
+    // falls on whole device pixels, one to one, whatever the ratio. Rounded up, it may be a
+    // device pixel wider or taller than the rectangle, which leaves out its last column or row.
+    const QRect device = deviceRect(widget, at, picture);
+    const QPointF corner = QPointF(device.topLeft()) / ratio - QPointF(offsetInWindow(widget));
+    painter.drawPixmap(QRectF(corner, QSizeF(device.size()) / ratio), pixmap(picture, ratio),
+        QRectF(QPointF(0, 0), QSizeF(device.size())));
 }
 
 QRect logicalBounds(const QWidget& widget, const QRect& logical)

@@ -25,8 +25,11 @@ SCREEN = (round(1280 * SCALE), round(800 * SCALE))
 # button's middle; the target's first place and the score label.
 TITLE, CREATURE, START = (32, 8), (360, 40), (448, 300)
 TARGET_START = (296, 216)
+TARGET_SIZE, BALL_SIZE = (185, 167), (109, 108)
 SCORE = (0, 24, 65, 33)
-CLEARANCE = 60  # logical pixels between a ball and the pointer's moves (70 ms of its travel)
+# Logical pixels between a ball and the pointer's moves, besides the way that a ball goes (in
+# pixels a second, across and down) between a look at the screen and the move.
+CLEARANCE, BALL_SPEED = 30, 840
 
 
 def rendition(name):
@@ -39,6 +42,15 @@ def rendition(name):
 def device(point):
     """A logical point in device pixels, rounded as the program places its pictures."""
     return tuple(math.floor(v * SCALE + 0.5) for v in point)
+
+
+def box(origin, corner, size):
+    """The device pixels of a picture of a logical size whose rectangle starts at a device
+    corner: each edge on the nearest device pixel, so the rendition (rounded up) may lose its
+    last column or row. origin is the window's client area on the screen."""
+    place = [round((c - o) / SCALE) for c, o in zip(corner, origin)]
+    right, bottom = device((place[0] + size[0], place[1] + size[1]))
+    return (corner[0], corner[1], origin[0] + right, origin[1] + bottom)
 
 
 def whole(shot, corner, image, clip=None):
@@ -67,11 +79,13 @@ def test_scaled(s, binary):
     assert len(found) == 1, f"{file} found at {found} on the welcome window"
     menu = round((found[0][1] - y) / SCALE) - TITLE[1]
     s.say(f"menu bar of {menu} logical pixels")
-    for name, place in (("title.gif", TITLE), ("creature.gif", CREATURE)):
+    for name, place, size in (("title.gif", TITLE, (284, 111)), ("creature.gif", CREATURE, (185, 167))):
         file, _, image = rendition(name)
         corner = device((place[0], place[1] + menu))
         corner = (x + corner[0], y + corner[1])
-        assert whole(shot, corner, image, client), f"{file} is not drawn whole at {corner} on the welcome window"
+        seen = box((x, y), corner, size)
+        seen = (seen[0], seen[1], min(seen[2], client[2]), min(seen[3], client[3]))
+        assert whole(shot, corner, image, seen), f"{file} is not drawn whole at {corner} on the welcome window"
 
     # The welcome window's icon offers the desktop the program's icon set at many sizes, each
     # drawn for the screen's scale or reduced from a larger one, never one image enlarged.
@@ -90,13 +104,18 @@ def test_scaled(s, binary):
     target_file, target_picture, target = rendition("target.gif")
     ball_file, ball_picture, ball = rendition("ball.gif")
 
+    def on(shot, corner, image, size):
+        """Whether the picture stands whole at corner on the game window."""
+        return whole(shot, corner, image, box((gx, gy), corner, size))
+
     def look():
         """The target's and the balls' corners on the screen, and the frame."""
-        frame = d.grab()
+        frame = d.grab(time.monotonic())
         rgb = frame.image()
         raw = rgb.tobytes()
         targets = target_picture.find(raw, frame.width, frame.height, 3)
         balls = ball_picture.find(raw, frame.width, frame.height, 3)
+        look.time = frame.time
         return rgb, targets, balls
 
     # The first place of the target, whole and where the layout puts it; a ball, whole.
@@ -105,7 +124,7 @@ def test_scaled(s, binary):
     end = time.monotonic() + 10
     while True:
         shot, targets, balls = look()
-        if targets == [start] and whole(shot, start, target) and any(whole(shot, b, ball) for b in balls):
+        if targets == [start] and on(shot, start, target, TARGET_SIZE) and any(on(shot, b, ball, BALL_SIZE) for b in balls):
             break
         if time.monotonic() > end:
             shot.save(os.path.join(s.outdir, "game.png"))
@@ -129,8 +148,9 @@ def test_scaled(s, binary):
     score_box = (gx + score_box[0], gy + score_box[1], gx + score_box[2], gy + score_box[3])
 
     def quiet(point, balls):
-        """True when no ball is near the point nor over the score."""
-        room = CLEARANCE * SCALE
+        """True when no ball can have come near the point since the last look, nor is over the
+        score."""
+        room = (CLEARANCE + BALL_SPEED * (time.monotonic() - look.time)) * SCALE
         px, py = point
         for bx, by in balls:
             if max(bx - px, px - (bx + ball.width), by - py, py - (by + ball.height)) < room:
@@ -139,16 +159,17 @@ def test_scaled(s, binary):
                 return False
         return True
 
-    def step(offset, catches):
-        """One move of the pointer to offset from the target's corner, with no ball near; then
-        the score must change if and only if it catches."""
+    def step(offset, catches, far):
+        """One move of the pointer to offset from the target's first device pixel (its last
+        when far), with no ball near; then the score must change if and only if it catches."""
         for attempt in range(500):
             shot, targets, balls = look()
-            if len(targets) != 1 or not whole(shot, targets[0], target):
+            if len(targets) != 1 or not on(shot, targets[0], target, TARGET_SIZE):
                 time.sleep(0.01)
                 continue
             tx, ty = targets[0]
-            point = (tx + offset[0], ty + offset[1])
+            _, _, right, bottom = box((gx, gy), (tx, ty), TARGET_SIZE)
+            point = (right - 1 + offset[0], bottom - 1 + offset[1]) if far else (tx + offset[0], ty + offset[1])
             if not quiet(point, balls):
                 time.sleep(0.01)
                 continue
@@ -161,17 +182,16 @@ def test_scaled(s, binary):
             changed = ImageChops.difference(shot.crop(score_box), after.crop(score_box)).getbbox() is not None
             if changed != catches:
                 after.save(os.path.join(s.outdir, "step.png"))
-                raise AssertionError(f"a move to {offset} from the target's corner "
+                raise AssertionError(f"a move to {offset} from the target's {'last' if far else 'first'} pixel "
                                      f"{'did not catch' if catches else 'caught'} ({target.width}x{target.height})")
             return
         raise AssertionError("the balls never left the target alone")
 
-    w, h = target.width, target.height
     # One device pixel up, left, up and left of the first row and column, then onto it; the same
     # beyond the last row and column.
-    for offsets in ([(-1, -1), (-1, 0), (0, -1), (0, 0)], [(w, h), (w, h - 1), (w - 1, h), (w - 1, h - 1)]):
+    for far, offsets in ((False, [(-1, -1), (-1, 0), (0, -1), (0, 0)]), (True, [(1, 1), (1, 0), (0, 1), (0, 0)])):
         for n, offset in enumerate(offsets):
-            step(offset, catches=n == len(offsets) - 1)
+            step(offset, catches=n == len(offsets) - 1, far=far)
 
 
 if __name__ == "__main__":
