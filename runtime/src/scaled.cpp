@@ -63,8 +63,11 @@ Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
         }
     }
 #endif
+    // Elsewhere the position is taken as the platform gives it, unrounded (as Wayland does). The
+    // place on the screen is counted from the pixel too, for a platform that rounds it.
     const QPointF device = (pos + QPointF(offsetInWindow(widget))) * ratio;
-    return {QPoint(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6))), globalPos * ratio};
+    const QPoint pixel(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6)));
+    return {pixel, QPointF(pixel) + QPointF(widget.window()->geometry().topLeft()) * ratio};
 }
 
 bool covers(const QWidget& widget, const QRect& logical, QPoint pixel)
