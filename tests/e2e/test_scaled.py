@@ -89,7 +89,7 @@ def test_scaled(s, binary):
 
     # The welcome window's icon offers the desktop the program's icon set at many sizes, each
     # drawn for the screen's scale or reduced from a larger one, never one image enlarged.
-    icons = s.run(["xprop", "-id", str(welcome), "-notype", "_NET_WM_ICON"])
+    icons = s.run(["xprop", "-len", "16777216", "-id", str(welcome), "-notype", "_NET_WM_ICON"])
     sizes = sorted({int(n) for n in re.findall(r"Icon \((\d+) x \d+\)", icons)})
     s.say(f"window icon sizes {sizes}")
     assert len(sizes) >= 5 and sizes[-1] >= 128, f"the welcome window's icon comes in sizes {sizes}"
