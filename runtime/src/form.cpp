@@ -35,7 +35,7 @@ public:
                     visit(*c);
     }
 
-    // Under the pointer at a device pixel of the window (pointerPixel).
+    // The topmost shown label or image under the pointer at a device pixel of the window.
     Control* topmostAt(const QPoint& pixel) const
     {
         Control* top = nullptr;
@@ -113,7 +113,6 @@ protected:
         });
     }
 
-protected:
     void mouseMoveEvent(QMouseEvent* event) override { motion(event->position(), *event); }
 
     bool event(QEvent* event) override
@@ -158,10 +157,10 @@ void updateSurface(FormBase& form, const QRect& rect)
     if (!form.window() || !form.window()->surface)
         return;
     QWidget* surface = form.window()->surface;
-    // At a ratio that is not whole, a picture's device pixels reach up to two logical pixels
-    // past its logical rectangle (it starts on the nearest device pixel and is rounded up).
+    // At a ratio that is not whole, a rectangle's edges lie on the nearest device pixels, which
+    // can be past its logical edges: one logical pixel more on each side takes them in.
     const qreal ratio = surface->devicePixelRatioF();
-    surface->update(ratio == std::floor(ratio) ? rect : rect.adjusted(-2, -2, 2, 2));
+    surface->update(ratio == std::floor(ratio) ? rect : rect.adjusted(-1, -1, 1, 1));
 }
 
 Window::Window(FormBase& f)
