@@ -322,6 +322,7 @@ void changed(Control& c, const void* property)
         break;
     }
     }
+    accessibleChanged(c, property);
 }
 
 } // namespace detail

@@ -211,6 +211,7 @@ void FormBase::load()
 {
     if (window_)
         return;
+    detail::makeAccessible();
     for (Control* c : controls_)
         c->reset();
     auto* w = new detail::Window(*this);
@@ -267,6 +268,7 @@ void FormBase::destroy()
 {
     if (!window_)
         return;
+    detail::forgetAccessible(*this);
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
         detail::unrealise(**it);
     window_->hide();

@@ -99,5 +99,13 @@ int shift(Qt::KeyboardModifiers m);
 void schedule(Timer& timer);
 void unschedule(Timer& timer);
 void pauseTimers(bool paused);
+// True while the ticks of timers are being served: what changes then is the program's animation.
+bool servingTimers();
+
+// Assistive technology: a window that loads is made readable by it, a control's change is told
+// to it, and the drawn controls of a window that unloads are forgotten.
+void makeAccessible();
+void accessibleChanged(Control& control, const void* property);
+void forgetAccessible(FormBase& form);
 
 } // namespace forms::detail

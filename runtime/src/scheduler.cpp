@@ -130,6 +130,11 @@ void pauseTimers(bool pause)
     rearm();
 }
 
+bool servingTimers()
+{
+    return passTime >= 0;
+}
+
 } // namespace forms::detail
 
 namespace forms::testing {

@@ -1,0 +1,314 @@
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMessageBox>
+#include <QWidget>
+#include <unordered_map>
+
+#include "runtime/form.h"
+#include "runtime/src/native.h"
+
+// What a window shows, told to assistive technology. Buttons, picture boxes and menus are widgets
+// of their own and the toolkit speaks for them; the labels and images are only drawn on the
+// window's surface, so the surface speaks for them: its children are the window's controls that
+// have a place (all but menus and timers), shown or hidden, in layout order, the drawn ones as
+// objects of their own. A label is static text named by what it shows; an image or a picture box
+// is a graphic named by its tooltip, else by what its picture shows.
+
+namespace forms::detail {
+
+namespace {
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool onSurface(const Control& c)
+{
+    return c.kind() == Control::Kind::label || c.kind() == Control::Kind::image;
+}
+
+bool placed(const Control& c)
+{
+    return onSurface(c) || c.kind() == Control::Kind::pictureBox || c.kind() == Control::Kind::button;
+}
+
+QString graphicName(std::string_view toolTip, Picture picture)
+{
+    return text(toolTip.empty() ? picture.name : toolTip);
+}
+
+// A label or an image of a surface. It has no object of its own, so the toolkit's cache keeps it
+// by id, and the window forgets it when it unloads.
+class Drawn : public QAccessibleInterface, public QAccessibleImageInterface {
+public:
+    Drawn(Control& control, QWidget* surface)
+        : control_(control)
+        , surface_(surface)
+    {
+    }
+
+    bool isValid() const override { return surface_ && control_.native(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override { }
+
+    QAccessible::Role role() const override { return label() ? QAccessible::StaticText : QAccessible::Graphic; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            if (const Label* l = label())
+                return QString::fromStdString(l->Caption.stored());
+            const auto& image = static_cast<const Image&>(control_);
+            return graphicName(image.ToolTipText, image.picture);
+        }
+        // A label's tooltip says more than its text; an image's is its name already.
+        if (t == QAccessible::Description && label())
+            return QString::fromStdString(label()->ToolTipText);
+        return {};
+    }
+
+    QRect rect() const override
+    {
+        if (!surface_)
+            return {};
+        const QRect r = surfaceRect(control_);
+        return QRect(surface_->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible
+            = !surface_ || !surface_->isVisible() || !static_cast<const PlacedControl&>(control_).Visible.stored();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ImageInterface && !label())
+            return static_cast<QAccessibleImageInterface*>(this);
+        return nullptr;
+    }
+
+    QString imageDescription() const override { return text(QAccessible::Name); }
+    QSize imageSize() const override { return rect().size(); }
+    QPoint imagePosition() const override { return rect().topLeft(); }
+
+private:
+    const Label* label() const
+    {
+        return control_.kind() == Control::Kind::label ? &static_cast<const Label&>(control_) : nullptr;
+    }
+
+    Control& control_;
+    QPointer<QWidget> surface_;
+};
+
+// The interfaces of the drawn controls of loaded windows, by control.
+std::unordered_map<const Control*, QAccessible::Id>& drawn()
+{
+    static std::unordered_map<const Control*, QAccessible::Id> ids;
+    return ids;
+}
+
+QAccessibleInterface* drawnInterface(Control& c)
+{
+    auto& ids = drawn();
+    if (auto it = ids.find(&c); it != ids.end())
+        return QAccessible::accessibleInterface(it->second);
+    Window* w = c.form().window();
+    if (!w || !c.native())
+        return nullptr;
+    auto* iface = new Drawn(c, w->surface);
+    ids.emplace(&c, QAccessible::registerAccessibleInterface(iface));
+    return iface;
+}
+
+QAccessibleInterface* interfaceOf(Control& c)
+{
+    if (onSurface(c))
+        return drawnInterface(c);
+    return c.native() ? QAccessible::queryAccessibleInterface(c.native()->widget.data()) : nullptr;
+}
+
+// A window's surface: its children are the window's controls that have a place, in layout order.
+class SurfaceInterface : public QAccessibleWidget {
+public:
+    SurfaceInterface(QWidget* surface, FormBase& form)
+        : QAccessibleWidget(surface, QAccessible::Client)
+        , form_(form)
+    {
+    }
+
+    int childCount() const override { return int(children().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<Control*> all = children();
+        return index >= 0 && index < int(all.size()) ? interfaceOf(*all[index]) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<Control*> all = children();
+        for (int i = 0; i < int(all.size()); ++i)
+            if (interfaceOf(*all[i]) == child)
+                return i;
+        return -1;
+    }
+
+    // The topmost shown control at a point of the screen: picture boxes and buttons lie above
+    // images, images above labels, and a later control above an earlier one of its kind.
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* top = nullptr;
+        int rank = -1;
+        for (Control* c : children()) {
+            QAccessibleInterface* iface = interfaceOf(*c);
+            if (!iface || iface->state().invisible || !iface->rect().contains(x, y))
+                continue;
+            const int r = c->kind() == Control::Kind::label ? 0 : c->kind() == Control::Kind::image ? 1 : 2;
+            if (r >= rank)
+                top = iface, rank = r;
+        }
+        return top;
+    }
+
+private:
+    std::vector<Control*> children() const
+    {
+        std::vector<Control*> all;
+        for (Control* c : form_.controls())
+            if (placed(*c) && c->native())
+                all.push_back(c);
+        return all;
+    }
+
+    FormBase& form_;
+};
+
+class PictureBoxInterface : public QAccessibleWidget, public QAccessibleImageInterface {
+public:
+    PictureBoxInterface(QWidget* widget, const PictureBox& box)
+        : QAccessibleWidget(widget, QAccessible::Graphic)
+        , name_(graphicName({}, box.picture))
+    {
+    }
+
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? name_ : QString(); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ImageInterface)
+            return static_cast<QAccessibleImageInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString imageDescription() const override { return name_; }
+    QSize imageSize() const override { return widget()->size(); }
+    QPoint imagePosition() const override { return rect().topLeft(); }
+
+private:
+    const QString name_;
+};
+
+// A message box is an alert: a reader says its title and its text as it opens, as it does for
+// the system's own.
+class MessageBoxInterface : public QAccessibleWidget {
+public:
+    explicit MessageBoxInterface(QWidget* box)
+        : QAccessibleWidget(box, QAccessible::AlertMessage)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* box = static_cast<QMessageBox*>(widget());
+        if (t == QAccessible::Name)
+            return box->windowTitle();
+        if (t == QAccessible::Description)
+            return box->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* factory(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("QMessageBox"))
+        return new MessageBoxInterface(static_cast<QWidget*>(object));
+    // The surface and the picture boxes are plain widgets to the toolkit: they are known by their
+    // window.
+    if (key != QLatin1String("QWidget") || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (auto* w = dynamic_cast<Window*>(widget->parentWidget()); w && w->surface == widget)
+        return new SurfaceInterface(widget, w->form);
+    auto* w = widget->parentWidget() ? dynamic_cast<Window*>(widget->parentWidget()->parentWidget()) : nullptr;
+    if (!w)
+        return nullptr;
+    for (Control* c : w->form.controls())
+        if (c->kind() == Control::Kind::pictureBox && c->native() && c->native()->widget == widget)
+            return new PictureBoxInterface(widget, static_cast<PictureBox&>(*c));
+    return nullptr;
+}
+
+void notify(QAccessibleInterface* iface, QAccessible::Event type)
+{
+    if (!iface)
+        return;
+    QAccessibleEvent event(iface, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void makeAccessible()
+{
+    // The toolkit asks the factories installed last first, so this one must come after the
+    // application's own, which speaks for every widget.
+    static const bool installed = (QAccessible::installFactory(factory), true);
+    (void)installed;
+}
+
+void accessibleChanged(Control& c, const void* property)
+{
+    // With no assistive technology listening there is no one to tell.
+    if (!QAccessible::isActive() || !placed(c) || !c.native())
+        return;
+    const auto& p = static_cast<const PlacedControl&>(c);
+    if (property == &p.Visible) {
+        // A widget tells of its own showing and hiding.
+        if (onSurface(c))
+            notify(interfaceOf(c), p.Visible.stored() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+    } else if (property == &p.Left || property == &p.Top || property == &p.Width || property == &p.Height) {
+        // A move made by a timer's tick is animation: told at every step it would drown a reader
+        // in events, so its place is only read when asked for.
+        if (!servingTimers())
+            notify(interfaceOf(c), QAccessible::LocationChanged);
+    } else if (c.kind() == Control::Kind::label && property == &static_cast<const Label&>(c).Caption) {
+        notify(interfaceOf(c), QAccessible::NameChanged);
+    }
+}
+
+void forgetAccessible(FormBase& form)
+{
+    auto& ids = drawn();
+    for (Control* c : form.controls()) {
+        auto it = ids.find(c);
+        if (it == ids.end())
+            continue;
+        notify(QAccessible::accessibleInterface(it->second), QAccessible::ObjectDestroyed);
+        QAccessible::deleteAccessibleInterface(it->second);
+        ids.erase(it);
+    }
+}
+
+} // namespace forms::detail
