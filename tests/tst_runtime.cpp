@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 
+#include "runtime/src/platform.h"
 #include "support.h"
 
 using namespace forms;
@@ -451,6 +453,50 @@ private slots:
         // Nothing of the label is drawn below its box.
         for (int y = 18; y < 100; ++y)
             QCOMPARE(shot.pixelColor(5, y), shot.pixelColor(5, 99));
+    }
+
+    // The platform asked for, from the session's variables ("name=value;..."), and the program's
+    // arguments; "" when the user's own choice stands.
+    void platformChoice_data()
+    {
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("X11 session") << "DISPLAY=:0;XDG_SESSION_TYPE=x11" << QStringList() << "xcb";
+        QTest::newRow("nothing known") << "" << QStringList() << "xcb";
+        QTest::newRow("Wayland session, XWayland beside it")
+            << "DISPLAY=:0;WAYLAND_DISPLAY=wayland-0;XDG_SESSION_TYPE=wayland" << QStringList() << "wayland;xcb";
+        QTest::newRow("Wayland socket alone") << "WAYLAND_DISPLAY=wayland-1" << QStringList() << "wayland;xcb";
+        QTest::newRow("Wayland session, default socket")
+            << "XDG_SESSION_TYPE=wayland" << QStringList() << "wayland;xcb";
+        QTest::newRow("empty socket name") << "WAYLAND_DISPLAY=;DISPLAY=:0" << QStringList() << "xcb";
+        QTest::newRow("user's variable") << "WAYLAND_DISPLAY=wayland-0;QT_QPA_PLATFORM=xcb" << QStringList() << "";
+        QTest::newRow("empty variable is no choice")
+            << "WAYLAND_DISPLAY=wayland-0;QT_QPA_PLATFORM=" << QStringList() << "wayland;xcb";
+        QTest::newRow("user's argument") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform", "xcb"} << "";
+        QTest::newRow("argument with two dashes and =") << "DISPLAY=:0" << QStringList{"--platform=wayland"} << "";
+        QTest::newRow("other arguments") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platforms", "x"}
+                                         << "wayland;xcb";
+    }
+    void platformChoice()
+    {
+        QFETCH(QString, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        std::map<std::string, std::string> variables;
+        for (const QString& pair : environment.split(';', Qt::SkipEmptyParts))
+            variables[pair.section('=', 0, 0).toStdString()] = pair.section('=', 1).toStdString();
+        std::vector<std::string> args{"ivrandel"};
+        for (const QString& a : arguments)
+            args.push_back(a.toStdString());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        const char* chosen = detail::platformFor(int(argv.size()), argv.data(), [&](const char* name) -> const char* {
+            auto it = variables.find(name);
+            return it == variables.end() ? nullptr : it->second.c_str();
+        });
+        QCOMPARE(QString::fromUtf8(chosen ? chosen : ""), platform);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "runtime/form.h"
 #include "runtime/src/native.h"
 #include "runtime/src/options.h"
+#include "runtime/src/platform.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -22,6 +23,19 @@ int depth = 0; // handlers running, nested inside message boxes
 bool ending = false; // the program is ending: no handler runs any more
 std::function<int(const testing::MessageBoxCall&)> boxHandler;
 std::function<void(int)> endHandler;
+
+// The window that the pointer last moved over: a message box that a handler opens stands over
+// it, as its own window, so that the compositor or window manager keeps it above that window.
+QPointer<QWidget> pointerWindow;
+
+struct PointerWatch : QObject {
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove && target->isWidgetType())
+            pointerWindow = static_cast<QWidget*>(target)->window();
+        return false;
+    }
+};
 
 // Closes every window without Unload handlers and leaves the event loop with the status.
 void shutdown(int status)
@@ -104,7 +118,9 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
     const auto icon = (style & 0x70) == style::information ? QMessageBox::Information
         : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    QWidget* over = pointerWindow && pointerWindow->isVisible() ? pointerWindow.data() : nullptr;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, over);
+    box.setWindowModality(Qt::ApplicationModal);
     // No timer ticks under the box: the handler that opened it has not finished.
     detail::pauseTimers(true);
     box.exec();
@@ -132,7 +148,10 @@ int run(int argc, char** argv, const Project& project)
         return 1;
     }
 #endif
+    detail::choosePlatform(argc, argv);
     QApplication app(argc, argv);
+    PointerWatch watch;
+    app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));

@@ -10,6 +10,7 @@
 
 #include "runtime/form.h"
 #include "runtime/src/native.h"
+#include "runtime/src/platform.h"
 
 namespace forms {
 
@@ -225,7 +226,12 @@ void FormBase::load()
         flags |= Qt::WindowMaximizeButtonHint;
     if (layout.minButton)
         flags |= Qt::WindowMinimizeButtonHint;
+    // The toolkit drops the frameless hint while any title bar hint is set.
+    if (detail::ownTitleBar(layout))
+        flags = Qt::Window | Qt::FramelessWindowHint;
     w->setWindowFlags(flags);
+    if (detail::ownTitleBar(layout))
+        detail::addTitleBar(*w, layout);
     w->surface = new detail::Surface(*this, w);
     w->setCentralWidget(w->surface);
     if (layout.mousePointer == 99 && !layout.mouseIcon.empty())
@@ -233,13 +239,23 @@ void FormBase::load()
     for (Control* c : controls_)
         detail::realise(*c, *w);
     const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
-    w->resize(detail::px(layout.width), detail::px(layout.height) + menuHeight);
+    w->resize(detail::px(layout.width), detail::px(layout.height) + menuHeight + w->contentsMargins().top());
 }
 
 void FormBase::show()
 {
     load();
     auto* w = window_;
+    if (w->shownOnce && w->isVisible() && detail::onWayland() && !detail::compositorActivates()) {
+        // This compositor lets no program bring its window forward, and never tells it that the
+        // window was minimised; a window mapped anew comes on top, and back if it was minimised.
+        w->hide();
+        if (layout.windowState == 2)
+            w->showMaximized();
+        else
+            w->show();
+        return;
+    }
     if (!w->shownOnce && layout.windowState == 2)
         w->showMaximized();
     else if (w->isMinimized())

@@ -183,9 +183,11 @@ QCursor cursor(Picture picture, qreal ratio)
     // The hotspot goes with the pixel that it names: the top-left corner of (7, 7) at 1 is that
     // of (14, 14) at 2. Qt takes a cursor's hotspot in logical pixels but hands the X server the
     // pixmap's device pixels with that hotspot unscaled, so the pointer would designate a point
-    // up and left of the one it shows. The cursor is made at the device's own size instead, at
-    // a ratio of 1, where the two agree.
+    // up and left of the one it shows. On X the cursor is made at the device's own size instead,
+    // at a ratio of 1, where the two agree.
     QPixmap image = pixmap(picture, ratio);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QCursor(image, x, y); // Qt's own terms: a hotspot in logical pixels
     image.setDevicePixelRatio(1);
     const int hx = int(std::floor(x * ratio + 1e-9)), hy = int(std::floor(y * ratio + 1e-9));
     return QCursor(image, hx, hy);

@@ -1,6 +1,7 @@
 """A game on the real program: the game window opens maximised, asks the window manager for no
 minimise or maximise button, starts at "0", and a move of the pointer onto the target makes it
-jump to one of its places and the score read "1"."""
+jump to one of its places and the score read "1". Minimised, the game window comes back
+maximised with "C'est parti !"."""
 
 import re
 
@@ -45,6 +46,13 @@ def test_game(s, binary):
     assert after.score == "1", f"the score reads {after.score!r} after the first catch"
     assert after.target != player.TARGET_START and player.target_place(after.target), \
         f"the target went to {after.target}, none of its places"
+
+    s.run(["xdotool", "windowminimize", "--sync", str(game)], check=True)
+    s.wait(lambda: game not in program.games(), 5, "the game window is still shown once minimised")
+    assert program.press_start() == game, "\"C'est parti !\" opened another game window"
+    state = s.run(["xprop", "-id", str(game), "_NET_WM_STATE"])
+    assert "_NET_WM_STATE_HIDDEN" not in state and "_NET_WM_STATE_MAXIMIZED_VERT" in state, state
+    assert p.settle().score == "1", "the game came back changed"
 
 
 if __name__ == "__main__":

@@ -20,10 +20,11 @@ def new_game(s, program):
     return game, p
 
 
-def play_to_win(s, program, game, p, tally):
+def play_to_win(s, program, game, p, tally, wins=None):
     """Catches until the catch that finds the score above 100, checking the score read at every
-    move against the count, the target's places, and the second ball's coming."""
-    wins = lambda: s.windows("Gagné!")
+    move against the count, the target's places, and the second ball's coming. `wins()` tells
+    whether "Gagné!" is shown."""
+    wins = wins or (lambda: s.windows("Gagné!"))
     while True:
         score = tally.score
         second = p.balls_shown == 1 and score > 50
@@ -44,7 +45,7 @@ def play_to_win(s, program, game, p, tally):
             s.say(f"the second ball came with the catch that found {score}")
             p.keep(p.recent[-1], "second-ball")
         if score == 100:
-            assert game in program.games() and not s.windows("Gagné!"), "the catch that found 100 won"
+            assert game in program.games() and not wins(), "the catch that found 100 won"
         if tally.score in CHECKPOINTS:
             s.say(f"checkpoint: {tally.catches} catches, {tally.contacts} contacts, count {tally.score}, "
                   f"score read {after.score!r}")

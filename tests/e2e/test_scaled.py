@@ -195,4 +195,4 @@ def test_scaled(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_scaled, size=SCREEN)
+    xsession.main(test_scaled, session_class=lambda outdir: xsession.XSession(outdir, SCREEN))

@@ -5,6 +5,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from PIL import Image
@@ -45,6 +46,7 @@ class XSession:
         self.env = dict(os.environ, DISPLAY=":" + number)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
+        self.env["XDG_SESSION_TYPE"] = "x11"
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=open(os.path.join(self.outdir, "openbox.log"), "a"))
         self.procs.append(wm)
@@ -168,13 +170,146 @@ class XSession:
         return Image.open(path).convert("RGB")
 
 
-def main(test, size=(1280, 800)):
-    """Runs test(session, binary) in a fresh X session; the output folder keeps the screenshots
-    and the log of moves, and is removed when the test passes unless E2E_KEEP is set."""
+class WaylandSession(XSession):
+    """A Wayland session: weston's desktop shell, nested by its x11 backend in an Xvfb larger than
+    its output, so that the player's means stay X's (xdotool and XTest for the pointer and the
+    keys, grabs of the X screen for what it shows) while the program runs natively on Wayland.
+    Weston's output lies at the top-left corner of the X screen, one pixel for one. Wayland tells
+    no client where a window stands: the tests find windows on the screen by their pictures."""
+
+    OUTPUT = (1280, 800)
+    BACKGROUND = (0x20, 0x40, 0x60)
+    CONFIG = """[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff204060
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+locking=false
+"""
+
+    def __init__(self, outdir, size=None):
+        self.runtime = None
+        super().__init__(outdir, size=(self.OUTPUT[0] + 120, self.OUTPUT[1] + 100))
+
+    def start_x(self, size):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.outdir, "xvfb.log"), "a"))
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError(f"Xvfb did not start (status {xvfb.poll()})")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
+            self.env.pop(name, None)
+        # A runtime folder and a socket of its own, so that runs side by side never meet.
+        self.runtime = tempfile.mkdtemp(prefix="ivrandel-wayland-")
+        socket = f"wayland-ivrandel-{number}"
+        config = os.path.join(self.outdir, "weston.ini")
+        with open(config, "w") as f:
+            f.write(self.CONFIG)
+        weston = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", f"--width={self.OUTPUT[0]}", f"--height={self.OUTPUT[1]}",
+             f"--socket={socket}", "--use-pixman", f"--config={config}"],
+            env=dict(self.env, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.outdir, "weston.log"), "a"))
+        self.procs.append(weston)
+        self.program_env = dict(self.env, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket,
+                                XDG_SESSION_TYPE="wayland")
+        # The program sees a Wayland session only: were it to open an X window, the test would
+        # not find it.
+        self.program_env.pop("DISPLAY")
+        end = time.monotonic() + 20
+        while not self.desktop_shown():
+            if weston.poll() is not None or time.monotonic() > end:
+                raise RuntimeError(f"weston did not start on :{number} (status {weston.poll()})")
+            time.sleep(0.1)
+        self.enter()
+        return number
+
+    def desktop_shown(self):
+        """Weston's window is up and its shell has painted the background."""
+        if not os.path.exists(os.path.join(self.runtime, self.program_env["WAYLAND_DISPLAY"])):
+            return False
+        if not self.run(["xdotool", "search", "--class", "^weston"]).strip():
+            return False
+        return self.display().grab().pixel(self.OUTPUT[0] // 2, self.OUTPUT[1] // 2) == self.BACKGROUND
+
+    def stop_x(self):
+        if self.direct:
+            self.direct.close()
+            self.direct = None
+        super().stop_x()
+        if self.runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+            self.runtime = None
+
+    def enter(self, x=None, y=None):
+        """Takes the pointer out of weston's window and back in. Weston's x11 backend moves its
+        pointer by the differences between the X pointer's places, and learns its true place only
+        when the X pointer enters its window."""
+        self.run(["xdotool", "mousemove", str(self.OUTPUT[0] + 60), str(self.OUTPUT[1] + 50)], check=True)
+        time.sleep(0.05)
+        x = self.OUTPUT[0] - 1 if x is None else x
+        y = self.OUTPUT[1] - 1 if y is None else y
+        self.run(["xdotool", "mousemove", str(int(x)), str(int(y))], check=True)
+        time.sleep(0.05)
+
+    def geometry(self, window):
+        """A window is the client rectangle that the test found on the screen."""
+        return window
+
+    def start(self, binary):
+        self.program = subprocess.Popen([binary], env=self.program_env,
+                                        stdout=open(os.path.join(self.outdir, "program.out"), "w"),
+                                        stderr=subprocess.STDOUT)
+        self.say(f"started {binary} on Wayland")
+        return self.program
+
+    def click(self, x, y):
+        self.enter(x, y)
+        self.run(["xdotool", "click", "1"], check=True)
+        self.say(f"click {int(x)} {int(y)}")
+
+    def key(self, keys):
+        # X sends keys to the window under the pointer: weston's.
+        self.run(["xdotool", "key", keys], check=True)
+        self.say(f"key {keys}")
+
+    def rest_pointer(self):
+        """Leaves weston's pointer, which weston draws into its output, at its bottom-right
+        corner, clear of the windows' middles."""
+        self.enter()
+
+    def find(self, picture, frame=None):
+        """The places on the screen where the picture (a player.Picture) stands, whole or nearly."""
+        frame = frame or self.display().grab(time.monotonic())
+        rgb = frame.image().tobytes()
+        return picture.find(rgb, frame.width, frame.height, max(3, len(picture.probes) - 3))
+
+    def screenshot(self, name):
+        path = os.path.join(self.outdir, name + ".png")
+        self.run(["import", "-silent", "-window", "root", "-crop",
+                  f"{self.OUTPUT[0]}x{self.OUTPUT[1]}+0+0", path], check=True)
+        self.say(f"screenshot {path}")
+        return Image.open(path).convert("RGB")
+
+
+def main(test, session_class=XSession):
+    """Runs test(session, binary) in a fresh X session (or the session class given); the output
+    folder keeps the screenshots and the log of moves, and is removed when the test passes unless
+    E2E_KEEP is set."""
     binary = sys.argv[1]
     outdir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "e2e-" + test.__name__)
     shutil.rmtree(outdir, ignore_errors=True)
-    session = XSession(outdir, size)
+    session = session_class(outdir)
     try:
         test(session, binary)
     except BaseException as e:

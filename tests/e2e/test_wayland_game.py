@@ -1,0 +1,71 @@
+"""The game natively on a Wayland compositor (weston): the welcome window opens; "C'est parti !"
+opens the game window maximised, with a title bar that offers neither minimise nor maximise and
+that stays maximised when the compositor un-maximises it; the game starts at "0" and a catch
+makes "1"; a ball ends it with "C'est tout!" standing over the game window, even when the player
+clicks the game; the game window closes and "quitter" ends the program."""
+
+import time
+
+import player
+import wayland
+import xsession
+
+
+def test_wayland_game(s, binary):
+    program = wayland.Program(s, binary)
+    x, y, width, height = program.welcome
+    shot = s.screenshot("welcome")
+    assert shot.getpixel((x + width - 1, y + 5)) == (0, 0, 0) != shot.getpixel((x + width, y + 5)), \
+        "the welcome window's client area is not 537 pixels wide"
+    assert shot.getpixel((x + 2, y + height - 1)) == (0, 0, 0) != shot.getpixel((x + 2, y + height)), \
+        "the welcome window's client area is not 343 pixels high"
+    assert 10 <= program.menu <= 40, f"a menu bar of {program.menu} pixels"
+
+    game = program.press_start()
+    frame = program.grab()
+    frame.image().save(f"{s.outdir}/game.png")
+    close, maximise, minimise = program.title_bar_buttons(frame)
+    assert close and not maximise and not minimise, \
+        f"the game window's title bar shows close {close}, maximise {maximise}, minimise {minimise}"
+
+    p = player.Player(s, game)
+    first = p.settle()
+    p.keep(first, "first-state")
+    assert first.score == "0", f"the score reads {first.score!r} at the start"
+    assert first.target == player.TARGET_START, f"the target at {first.targets} at the start"
+    assert len(first.balls) == 1, f"balls at {first.balls} at the start: the second one is shown"
+
+    # Weston's own shortcut un-maximises the window it has focused: the game window goes back to
+    # filling the screen.
+    s.key("super+shift+m")
+    time.sleep(0.5)
+    s.wait(program.game_on_top, 5, "the game window stayed un-maximised")
+
+    tally = player.Tally()
+    after, caught = p.catch(tally)
+    p.keep(after, "first-catch")
+    assert caught, "the first move onto the target met a ball"
+    assert after.score == "1", f"the score reads {after.score!r} after the first catch"
+
+    # Down to "0", then a ball.
+    p.touch_ball(program.box_shown)
+    s.screenshot("defeat-box")
+    # A click on the game window leaves the box above it.
+    s.click(program.width - 40, program.height - 40)
+    time.sleep(0.5)
+    assert program.box_shown(), "the defeat box went under the game window"
+    s.key("Return")
+    s.wait(lambda: not program.box_shown(), 10, "Return did not dismiss \"C'est tout!\"")
+    s.rest_pointer()
+    frozen = p.settle()
+    p.keep(frozen, "frozen")
+    assert frozen.score in ("0", "-1") and not frozen.balls and not frozen.targets, f"after the defeat: {frozen}"
+
+    program.close(game)
+    s.wait(lambda: program.welcome_on_top(), 10, "the welcome window is not seen once the game window closed")
+    status = program.quit()
+    assert status == 0, f"the program ended with status {status}"
+
+
+if __name__ == "__main__":
+    xsession.main(test_wayland_game, xsession.WaylandSession)

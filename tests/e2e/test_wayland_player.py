@@ -1,0 +1,75 @@
+"""A whole game natively on a Wayland compositor (weston), where no window can be brought forward
+by the compositor's leave and none learns that it was minimised: "à propos de..." brings the
+about window forward from under the game window, "C'est parti !" the game window from under the
+welcome window; the scripted player wins the game; the welcome window, minimised, comes back
+when "Gagné!" closes; "C'est parti !" shows the won game again; "quitter" ends the program."""
+
+import test_about
+import test_player
+import wayland
+import xsession
+
+
+def test_wayland_player(s, binary):
+    program = wayland.Program(s, binary)
+    about = program.open_about()
+    program.raise_welcome()
+    game = program.press_start()
+    assert program.find(wayland.ABOUT) is None, "the about window is seen over the game window"
+
+    # The about window, under the game window, comes forward, blinking.
+    program.raise_welcome()
+    about = program.open_about()
+    s.rest_pointer()
+    s.screenshot("about")
+    seen = set()
+    s.wait(lambda: seen.add(test_about.address_colour(program.grab(), about)) or len(seen - {None}) == 2, 5,
+           f"the about window's address showed only in {seen}")
+
+    # The game window, under the welcome window, comes forward with "C'est parti !".
+    program.raise_welcome()
+    assert program.press_start() == game
+    s.screenshot("game")
+
+    # The whole game, won.
+    p = wayland_player(s, game)
+    first = p.settle()
+    assert first.score == "0" and len(first.balls) == 1, f"the game does not start afresh: {first}"
+    tally = test_player.player.Tally()
+    gagne = []
+    test_player.play_to_win(s, program, game, p, tally,
+                            wins=lambda: gagne.append(program.find(wayland.GAGNE)) or gagne[-1])
+    assert tally.score == 102, tally.score
+    s.rest_pointer()
+    s.wait(lambda: not program.game_on_top(), 5, "the game window is still shown after the win")
+    gagne = program.wait_window(wayland.GAGNE)
+    s.screenshot("won")
+
+    # Minimised, the welcome window is gone from the screen until "Gagné!" closes.
+    program.raise_welcome()
+    x, y = program.close_button(program.welcome, program.menu)
+    s.click(x - 2 * 23, y)
+    s.rest_pointer()
+    s.wait(lambda: not program.find(wayland.WELCOME), 5, "the welcome window did not go when minimised")
+    program.close(gagne)
+    s.rest_pointer()
+    s.wait(program.welcome_on_top, 10, "the welcome window did not come back when \"Gagné!\" closed")
+    s.screenshot("welcome-back")
+
+    # The won game, shown again, reads 102.
+    assert program.press_start() == game
+    p.reset()
+    shown = p.settle()
+    assert shown.score == "102", f"the won game shown again reads {shown.score!r}"
+
+    program.raise_welcome()
+    status = program.quit()
+    assert status == 0, f"the program ended with status {status}"
+
+
+def wayland_player(s, game):
+    return test_player.player.Player(s, game)
+
+
+if __name__ == "__main__":
+    xsession.main(test_wayland_player, xsession.WaylandSession)

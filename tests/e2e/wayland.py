@@ -1,0 +1,162 @@
+"""The program as a player drives it on a Wayland compositor (xsession.WaylandSession), where no
+window can be asked its place or its state: each window is found on the screen by one of its
+pictures at its place in the window's layout, and what the window manager would tell on X11 is
+read from what the player sees."""
+
+import time
+
+import player
+
+# The windows that the tests look for: a picture of each, where it stands in the window's client
+# area, and the size of that area, in pixels.
+WELCOME = (player.Picture("title.gif"), (32, 8), (537, 343))
+ABOUT = (player.Picture("ghosts.bmp"), (0, 80), (617, 403))
+GAGNE = (player.Picture("cheer.gif"), (104, 272), (558, 520))
+
+# The title bar of the toolkit's decoration and of the runtime's own, and where their buttons
+# stand: from the right edge of the window, 8 pixels of margin, then 18-pixel buttons 5 apart.
+TITLE_BAR = 30
+CLOSE_FROM_RIGHT = 8 + 9
+
+
+def dark(rgb):
+    return max(rgb) < 80
+
+
+def until(ready, timeout):
+    """Whether ready() comes to hold within the timeout."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if ready():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+class Program:
+    """The program, started in a WaylandSession; windows are client rectangles (x, y, width,
+    height) on the screen, as XSession.geometry gives them."""
+
+    def __init__(self, session, binary):
+        self.s = session
+        self.width, self.height = session.OUTPUT
+        session.start(binary)
+        self.welcome = self.wait_window(WELCOME, timeout=60)
+        frame = self.grab()
+        self.bar = frame.pixel(self.welcome[0] + 2, self.welcome[1] - 2)
+        self.menu = self.menu_height(frame)
+        # The welcome window never changes by itself: a later frame that shows these very pixels
+        # shows it whole, above every other window.
+        self.welcome_pixels = frame.crop(*self.welcome)
+        session.say(f"welcome window at {self.welcome}, menu bar of {self.menu} pixels")
+
+    def grab(self):
+        return self.s.display().grab(time.monotonic())
+
+    def find(self, window, frame=None):
+        """The client rectangle of the window, if its picture is seen."""
+        picture, (px, py), (width, height) = window
+        corners = self.s.find(picture, frame)
+        return (corners[0][0] - px, corners[0][1] - py, width, height) if len(corners) == 1 else None
+
+    def wait_window(self, window, timeout=15):
+        found = []
+        self.s.wait(lambda: found.append(self.find(window)) or found[-1], timeout,
+                    f"no window showing {window[0].name} appeared")
+        return found[-1]
+
+    def menu_height(self, frame):
+        """The welcome window's menu bar lies between its client area and its title bar, whose
+        close cross stands 15 pixels below the window's top."""
+        x, y, width, _ = self.welcome
+        column = [yy for yy in range(max(0, y - 90), y) if dark(frame.pixel(x + width - CLOSE_FROM_RIGHT + 3, yy))]
+        assert column, "the welcome window's close button is not to be seen"
+        cross = (column[0] + column[-1]) / 2
+        return round(y - (cross - 15) - TITLE_BAR)
+
+    def close_button(self, window, menu=0):
+        x, y, width, _ = window
+        return x + width - CLOSE_FROM_RIGHT, y - menu - TITLE_BAR + 15
+
+    def welcome_on_top(self, frame=None):
+        """Whether the welcome window is seen whole; a window mapped anew may stand elsewhere."""
+        frame = frame or self.grab()
+        found = self.find(WELCOME, frame)
+        if found:
+            self.welcome = found
+        return bool(found) and frame.crop(*self.welcome) == self.welcome_pixels
+
+    def click_welcome(self, x, y):
+        """Clicks at client x, y of the welcome window, or on its menu bar when y is None."""
+        wx, wy, _, _ = self.welcome
+        self.s.click(wx + x, wy - self.menu // 2 if y is None else wy + y)
+
+    def raise_welcome(self):
+        """Brings the welcome window above the others with weston's window switcher (super+Tab
+        selects the windows one after another, from the top; releasing super raises the one
+        selected)."""
+        for tabs in (1, 2, 3):
+            self.s.enter()
+            self.s.run(["xdotool", "keydown", "super"] + ["key", "Tab"] * tabs + ["keyup", "super"], check=True)
+            self.s.say(f"super and {tabs} tabs")
+            if until(self.welcome_on_top, 1):
+                return
+        raise AssertionError("weston's switcher did not bring the welcome window forward")
+
+    # The game window: maximised, its title bar across the top of the screen.
+
+    def game_rect(self):
+        return (0, TITLE_BAR, self.width, self.height - TITLE_BAR)
+
+    def game_on_top(self, frame=None):
+        """The game window's title bar runs across the whole top of the screen and its black
+        client area fills the rest: no ball or target ever reaches the right edge."""
+        frame = frame or self.grab()
+        w, h = self.width, self.height
+        return (frame.pixel(2, 2) == self.bar and frame.pixel(w - 3, 2) == self.bar
+                and frame.pixel(w - 3, TITLE_BAR + 1) == (0, 0, 0) and frame.pixel(w - 3, h - 3) == (0, 0, 0))
+
+    def games(self):
+        return [self.game_rect()] if self.game_on_top() else []
+
+    def title_bar_buttons(self, frame):
+        """The buttons that the game window's title bar shows, from the right: for each 18-pixel
+        slot where the toolkit's decoration puts close, maximise and minimise, whether it shows
+        ink."""
+        slots = []
+        for i in range(3):
+            right = self.width - 8 - i * 23
+            ink = sum(dark(frame.pixel(x, y)) for x in range(right - 18, right) for y in range(6, 24))
+            slots.append(ink > 4)
+        return slots
+
+    def press_start(self):
+        """Presses "C'est parti !" and returns the game window, shown maximised above the others."""
+        self.click_welcome(448, 300)
+        self.s.wait(self.game_on_top, 15, "no maximised game window after \"C'est parti !\"")
+        self.s.rest_pointer()
+        return self.game_rect()
+
+    def open_about(self):
+        self.click_welcome(100, None)
+        return self.wait_window(ABOUT)
+
+    def box_shown(self, frame=None):
+        """A message box over the game window: a wide patch of the window colour in its black
+        client area."""
+        frame = frame or self.grab()
+        light = 0
+        for y in range(TITLE_BAR + 2, self.height, 4):
+            for x in range(0, self.width, 4):
+                light += frame.pixel(x, y) == self.bar
+        return light > 600
+
+    def close(self, window, menu=0):
+        self.s.click(*self.close_button(window, menu))
+
+    def quit(self):
+        """"fichier", then "quitter"; returns the program's exit status."""
+        self.click_welcome(25, None)
+        time.sleep(0.3)
+        self.click_welcome(40, 12)
+        return self.s.exit_status(15)
