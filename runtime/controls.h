@@ -211,8 +211,10 @@ public:
 
     void reset() override;
 
-    // The scheduler's bookkeeping: when the next tick is due, on the scheduler's clock.
+    // The scheduler's bookkeeping: when the next tick is due, in nanoseconds on the scheduler's
+    // clock, and when the timer was last enabled, as a count of enablings.
     long long due = 0;
+    unsigned long long enabling = 0;
     bool scheduled = false;
 
 private:

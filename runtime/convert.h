@@ -6,14 +6,15 @@
 namespace forms {
 
 // Number to text: the shortest text that reads back as the same number, with "." as decimal
-// separator; a whole number gives its digits, with "-" before a negative one and no blank
-// ("0", "52", "-1").
+// separator whatever the locale; a whole number below 10^15 gives all its digits, with "-" before
+// a negative one and no blank ("0", "52", "-1", "100000").
 std::string toText(double value);
 std::string toText(float value);
 
 // The number at the head of a text, as a double: blanks before it are skipped, "." is the
 // decimal separator whatever the locale, and a text that does not begin with a number gives 0
-// ("12abc" gives 12, "abc" gives 0). A number too large for a double raises FloatError.
+// ("12abc" gives 12, "abc" gives 0). A number too large for a double raises FloatError; one too
+// small for it gives the nearest double, 0.
 double leadingNumber(std::string_view text);
 
 // The number that the whole text spells by the rules of the number locale, blanks around it

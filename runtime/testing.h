@@ -29,6 +29,10 @@ void advance(long long ms);
 void stall(long long ms);
 // How many timers the scheduler is serving now: the enabled timers of loaded windows.
 int activeTimers();
+// Calls the observer at each wake-up of the real clock's scheduler with the earliest due time
+// and the time of waking (in nanoseconds on a steady clock) and the number of ticks served; for
+// measuring, not for tests.
+void observeWakeUps(std::function<void(long long due, long long woke, int served)> observer);
 // Runs code as the runtime runs a handler: an error takes its course, end() unwinds it.
 void invoke(const std::function<void()>& code);
 

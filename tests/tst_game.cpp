@@ -70,6 +70,16 @@ class GameTest : public QObject {
         b.Enabled = on.find('b') != std::string::npos;
         d.Enabled = on.find('d') != std::string::npos;
     }
+    // Timers due together are served most recently enabled first: enabled again after the
+    // direction timers that a test sets, the bounce controllers look at the place the test wrote
+    // before any step moves the ball.
+    void controllersLookFirst()
+    {
+        for (Timer* t : {&game.Timer1, &game.Timer2}) {
+            t->Enabled = false;
+            t->Enabled = true;
+        }
+    }
 
 private slots:
     void init()
@@ -293,6 +303,7 @@ private slots:
             setDirections(game.h1, game.g1, game.b1, game.d1, before.toStdString());
         else
             setDirections(game.h2, game.g2, game.b2, game.d2, before.toStdString());
+        controllersLookFirst();
         testing::advance(16);
         QCOMPARE(QString::fromStdString(ball == 1 ? glomoDirections() : zarnDirections()), after);
     }
@@ -309,18 +320,21 @@ private slots:
         }
         setDirections(game.h1, game.g1, game.b1, game.d1, "h");
         setDirections(game.h2, game.g2, game.b2, game.d2, "h");
+        controllersLookFirst();
         testing::advance(16);
         QCOMPARE(glomoDirections() + "/" + zarnDirections(), std::string("g/g"));
         for (PictureBox* ball : {&game.glomo, &game.zarn}) {
             ball->Top = -50;
             ball->Left = -50;
         }
+        controllersLookFirst();
         testing::advance(16);
         QCOMPARE(glomoDirections() + "/" + zarnDirections(), std::string("g/gb"));
         for (PictureBox* ball : {&game.glomo, &game.zarn}) {
             ball->Top = 100;
             ball->Left = -50;
         }
+        controllersLookFirst();
         testing::advance(16);
         QCOMPARE(glomoDirections() + "/" + zarnDirections(), std::string("b/b"));
     }
@@ -343,35 +357,48 @@ private slots:
         QCOMPARE(std::pair(float(game.glomo.Top), float(game.glomo.Left)), std::pair(3000.0f, 9960.0f));
     }
 
-    void minutesOfPlayKeepTheBallsInTheField()
+    void tenMinutesOfPlayTakeBothBallsAcrossTheWholeField()
     {
-        // Five minutes of game time. Each ball keeps one direction (or, briefly, both downward
-        // ones) and moves one step per tick of each; a ball past a limit is turned back within
-        // a few ticks (in a corner the limits are handled one after the other, so it may go a
-        // few steps further across the second one).
+        // From a fresh game with the second ball shown. On every frame each ball runs exactly one
+        // direction timer and takes exactly one diagonal step, through every bounce too (a frame
+        // without a step would be a visible hitch, one of 400 twips straight down the two
+        // downward timers ticking together); it never lies more than a step outside the field,
+        // and over the ten minutes it reaches every edge of the field.
+        game.zarn.Visible = true;
         struct Track {
             PictureBox* ball;
             std::string (GameTest::*directions)();
             float top, left;
-            int outside = 0;
+            float minTop = 1e9f, maxTop = -1e9f, minLeft = 1e9f, maxLeft = -1e9f;
+            int corner = 0;
         };
         Track tracks[] = {
             {&game.glomo, &GameTest::glomoDirections, -120, 9960}, {&game.zarn, &GameTest::zarnDirections, -120, 600}};
-        for (int tick = 1; tick <= 5 * 60 * 1000 / 16; ++tick) {
+        testing::advance(16); // the kick-offs
+        for (int frame = 1; frame <= 10 * 60 * 1000 / 16; ++frame) {
             testing::advance(16);
             for (Track& t : tracks) {
                 const std::string dirs = (this->*t.directions)();
                 const float top = t.ball->Top, left = t.ball->Left;
-                const QString where = QString("tick %1: %2, %3 %4").arg(tick).arg(top).arg(left).arg(dirs.c_str());
-                if (tick > 1)
-                    QVERIFY2(dirs.size() == 1 || dirs == "gb", qPrintable(where));
-                QVERIFY2(std::abs(top - t.top) <= 400 && std::abs(left - t.left) <= 200, qPrintable(where));
-                const bool out = top < 0 || left < 0 || top > 6200 || left > 10200;
-                t.outside = out ? t.outside + 1 : 0;
-                QVERIFY2(t.outside <= 6 || tick <= 2, qPrintable(where));
-                t.top = top;
-                t.left = left;
+                const QString where = QString("frame %1: %2, %3 %4").arg(frame).arg(top).arg(left).arg(dirs.c_str());
+                QVERIFY2(dirs.size() == 1, qPrintable(where));
+                QVERIFY2(std::abs(top - t.top) == 200 && std::abs(left - t.left) == 200, qPrintable(where));
+                // A step beyond the field at most; in a corner the limits are handled one after the
+                // other, so the ball may take one more step across the second.
+                const float reach = t.corner > 0 ? 400 : 200;
+                QVERIFY2(
+                    top >= -reach && top <= 6200 + reach && left >= -reach && left <= 10200 + reach, qPrintable(where));
+                const bool outTop = top < 0 || top > 6200, outLeft = left < 0 || left > 10200;
+                t.corner = outTop && outLeft ? 2 : std::max(0, t.corner - 1);
+                t.top = top, t.left = left;
+                t.minTop = std::min(t.minTop, top), t.maxTop = std::max(t.maxTop, top);
+                t.minLeft = std::min(t.minLeft, left), t.maxLeft = std::max(t.maxLeft, left);
             }
+        }
+        for (const Track& t : tracks) {
+            qInfo("%s: Left %g to %g, Top %g to %g", t.ball == &game.glomo ? "glomo" : "zarn", double(t.minLeft),
+                double(t.maxLeft), double(t.minTop), double(t.maxTop));
+            QVERIFY(t.minLeft <= 0 && t.maxLeft >= 10200 && t.minTop <= 0 && t.maxTop >= 6200);
         }
     }
 

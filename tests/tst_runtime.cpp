@@ -1,13 +1,16 @@
 // The form runtime on its own: conversions, timers, the life of a window, the course of errors
 // and the end of the program, through small windows made for the purpose.
 
+#include <QLocale>
 #include <QPainter>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 
+#include "runtime/src/cursorfile.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/text.h"
 #include "support.h"
 
 using namespace forms;
@@ -72,7 +75,7 @@ public:
     Timer first{this, {.interval = 1}, &pair::first_Timer};
     Timer second{this, {.interval = 1}, &pair::second_Timer};
     std::vector<std::string> log;
-    std::function<void()> onFirst;
+    std::function<void()> onFirst, onSecond;
 
 private:
     void first_Timer()
@@ -81,7 +84,12 @@ private:
         if (onFirst)
             onFirst();
     }
-    void second_Timer() { log.push_back("second"); }
+    void second_Timer()
+    {
+        log.push_back("second");
+        if (onSecond)
+            onSecond();
+    }
 };
 
 int count(const std::vector<std::string>& log, const std::string& what)
@@ -118,13 +126,36 @@ private slots:
         QTest::newRow("negative") << -1.0 << "-1";
         QTest::newRow("large whole") << 9760.0 << "9760";
         QTest::newRow("fraction") << 0.5 << "0.5";
+        QTest::newRow("a hundred thousand") << 100000.0 << "100000";
+        QTest::newRow("a negative million") << -1e6 << "-1000000";
+        QTest::newRow("just below 10^15") << 999999999999999.0 << "999999999999999";
+        QTest::newRow("10^15 and beyond") << 1e15 << "1e+15";
+        QTest::newRow("a fraction beyond 10^5") << 123456.5 << "123456.5";
     }
     void numberToText()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
-        QCOMPARE(QString::fromStdString(toText(value)), text);
-        QCOMPARE(QString::fromStdString(toText(float(value))), text);
+        // Digits and the minus sign follow no locale.
+        for (const char* locale : {"C", "fr_FR", "de_CH"}) {
+            setNumberLocale(locale);
+            QLocale::setDefault(QLocale(locale));
+            QCOMPARE(QString::fromStdString(toText(value)), text);
+            if (double(float(value)) == value)
+                QCOMPARE(QString::fromStdString(toText(float(value))), text);
+        }
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void everyWholeNumberBelowTenToTheFifteenIsPlainDigits()
+    {
+        // Across the magnitudes, both signs, and through the leading-number parse back.
+        for (double v = 1; v < 1e15; v = v * 7 + 3)
+            for (double w : {v, -v}) {
+                const std::string t = toText(w);
+                QVERIFY2(t.find_first_not_of("-0123456789") == std::string::npos, t.c_str());
+                QCOMPARE(forms::leadingNumber(t), w);
+            }
     }
 
     void leadingNumber_data()
@@ -169,11 +200,17 @@ private slots:
             QTest::newRow(l + ": number then letters") << locale << "12abc" << false << 0.0;
             QTest::newRow(l + ": empty") << locale << "" << false << 0.0;
             QTest::newRow(l + ": blanks only") << locale << "   " << false << 0.0;
+            QTest::newRow(l + ": not a number") << locale << "nan" << false << 0.0;
+            QTest::newRow(l + ": infinity") << locale << "-inf" << false << 0.0;
+            QTest::newRow(l + ": too small for a double") << locale << "-1e-400" << true << 0.0;
+            QTest::newRow(l + ": too small, letters after") << locale << "1e-400x" << false << 0.0;
         }
         QTest::newRow("C: decimal point") << "C"
                                           << "1.5" << true << 1.5;
         QTest::newRow("fr_FR: decimal comma") << "fr_FR"
                                               << "1,5" << true << 1.5;
+        QTest::newRow("fr_FR: too small, written out") << "fr_FR"
+                                                       << "0," + QString(400, u'0') + "1" << true << 0.0;
         QTest::newRow("fr_FR: a point is no decimal separator") << "fr_FR"
                                                                 << "1.5" << false << 0.0;
     }
@@ -196,11 +233,82 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(FloatError, forms::leadingNumber("1e999"));
         QCOMPARE(forms::leadingNumber("1e-999"), 0.0);
+        // Too small for a double is the nearest double, however the number is written.
+        QCOMPARE(forms::leadingNumber("0." + std::string(400, '0') + "1"), 0.0);
+        QCOMPARE(forms::leadingNumber("-0." + std::string(400, '0') + "8e+000000000002"), 0.0);
+        QCOMPARE(forms::leadingNumber("0." + std::string(300, '0') + "1e5"), 1e-296);
+        QVERIFY_THROWS_EXCEPTION(FloatError, forms::leadingNumber("1" + std::string(400, '0')));
+        QVERIFY_THROWS_EXCEPTION(FloatError, forms::leadingNumber("0." + std::string(400, '0') + "1e999"));
         QVERIFY_THROWS_EXCEPTION(FloatError, toNumber("1e999"));
         QVERIFY_THROWS_EXCEPTION(FloatError, toSingle(1e39));
         QVERIFY_THROWS_EXCEPTION(FloatError, checked(std::numeric_limits<double>::quiet_NaN()));
         QVERIFY_THROWS_EXCEPTION(FloatError, checked(HUGE_VAL));
         QCOMPARE(checked(5.0), 5.0);
+    }
+
+    void captionsBreakAtBlanksOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fits"); // the widest line that the box holds
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("all on one line") << "copiez-le et donnez-le"
+                                         << "copiez-le et donnez-le" << QStringList{"copiez-le et donnez-le"};
+        QTest::newRow("never after a hyphen") << "copiez-le et donnez-le"
+                                              << "copiez-le et donn" << QStringList{"copiez-le et", "donnez-le"};
+        QTest::newRow("a hyphened word wider than the box") << "copiez-le et"
+                                                            << "copiez" << QStringList{"copiez-le", "et"};
+        QTest::newRow("a long word keeps its own line")
+            << "un incompréhensiblement long mot"
+            << "long mot" << QStringList{"un", "incompréhensiblement", "long mot"};
+        QTest::newRow("blanks at a break go") << "un   deux"
+                                              << "deux" << QStringList{"un", "deux"};
+        QTest::newRow("line ends in the text") << "un\r\ndeux\ntrois"
+                                               << "un deux trois" << QStringList{"un", "deux", "trois"};
+        QTest::newRow("empty") << ""
+                               << "x" << QStringList{""};
+    }
+    void captionsBreakAtBlanksOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fits);
+        QFETCH(QStringList, lines);
+        const QFontMetricsF metrics(detail::font({}));
+        QCOMPARE(detail::captionLines(text, metrics, metrics.horizontalAdvance(fits)), lines);
+    }
+
+    void cursorHotspots_data()
+    {
+        // The directory head and first entry of a cursor file: reserved, type, count, then
+        // width, height, colours, reserved, hotspot x, hotspot y, size and offset.
+        const auto head = [](int type, int width, int height, int x, int y) {
+            QByteArray b;
+            for (int w : {0, type, 1})
+                b += char(w & 0xFF), b += char(w >> 8);
+            b += char(width), b += char(height), b += char(0), b += char(0);
+            for (int w : {x, y})
+                b += char(w & 0xFF), b += char(w >> 8);
+            b += QByteArray(8, '\0');
+            return b;
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QPoint>("hotspot");
+        QTest::newRow("cursor") << head(2, 32, 32, 5, 9) << true << QPoint(5, 9);
+        QTest::newRow("a width of 0 is 256") << head(2, 0, 0, 255, 200) << true << QPoint(255, 200);
+        QTest::newRow("icon, not cursor") << head(1, 32, 32, 5, 9) << false << QPoint();
+        QTest::newRow("hotspot outside") << head(2, 32, 32, 32, 0) << false << QPoint();
+        QTest::newRow("cut short") << head(2, 32, 32, 5, 9).left(21) << false << QPoint();
+        QTest::newRow("empty") << QByteArray() << false << QPoint();
+    }
+    void cursorHotspots()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        QFETCH(QPoint, hotspot);
+        const auto spot = detail::cursorHotspot(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        QCOMPARE(spot.has_value(), read);
+        if (spot)
+            QCOMPARE(QPoint(spot->x, spot->y), hotspot);
     }
 
     void randomDrawsStayBelowOneAndDifferAfterReseeds()
@@ -262,30 +370,59 @@ private slots:
         QCOMPARE(count(p.log, "fast"), 1); // still due at 16, not at 26
     }
 
-    void dueTimersAreServedInDeclarationOrder()
+    void dueTimersAreServedMostRecentlyEnabledFirst()
     {
+        // Enabled by the load in layout order: the last declared first. Enabled again later,
+        // first becomes the more recent one.
         pair& t = pair::instance();
         t.log.clear();
-        t.onFirst = nullptr;
+        t.onFirst = t.onSecond = nullptr;
         t.show();
         testing::advance(32);
-        QCOMPARE(t.log, (std::vector<std::string>{"first", "second", "first", "second"}));
+        QCOMPARE(t.log, (std::vector<std::string>{"second", "first", "second", "first"}));
+        t.log.clear();
+        t.onSecond = [&t] { t.first.Enabled = true; }; // already on: changes nothing
+        testing::advance(16);
+        QCOMPARE(t.log, (std::vector<std::string>{"second", "first"}));
+        t.onSecond = nullptr;
+        t.first.Enabled = false;
+        t.first.Enabled = true; // at 48: due at 64, with second
+        t.log.clear();
+        testing::advance(16);
+        QCOMPARE(t.log, (std::vector<std::string>{"first", "second"}));
     }
 
     void aTimerDisabledEarlierInThePassDoesNotTick()
     {
         pair& t = pair::instance();
         t.log.clear();
-        t.onFirst = [&t] { t.second.Enabled = false; };
+        t.onFirst = nullptr;
+        t.onSecond = [&t] { t.first.Enabled = false; };
         t.show();
         testing::advance(16);
-        QCOMPARE(t.log, std::vector<std::string>{"first"});
-        t.onFirst = [&t] { t.second.Enabled = true; }; // re-enabled: a fresh interval, not this pass
+        QCOMPARE(t.log, std::vector<std::string>{"second"});
+        t.onSecond = [&t] { t.first.Enabled = true; }; // re-enabled: a fresh interval, not this pass
         testing::advance(16);
-        QCOMPARE(t.log, (std::vector<std::string>{"first", "first"}));
-        testing::advance(16);
-        QCOMPARE(t.log, (std::vector<std::string>{"first", "first", "first", "second"}));
-        t.onFirst = nullptr;
+        QCOMPARE(t.log, (std::vector<std::string>{"second", "second"}));
+        t.onSecond = nullptr;
+        testing::advance(16); // first, now the more recently enabled, is served first
+        QCOMPARE(t.log, (std::vector<std::string>{"second", "second", "first", "second"}));
+    }
+
+    void aFreshIntervalCountsFromThePassNotFromWhenItRan()
+    {
+        // The pass due at 16 runs late, at 20; the slow timer it enables is due 50 ms after 16.
+        p.show();
+        p.onFast = [this] { p.slow.Enabled = true; };
+        testing::stall(20);
+        testing::advance(0);
+        QCOMPARE(count(p.log, "fast"), 1);
+        p.onFast = nullptr;
+        testing::advance(45); // 65
+        QCOMPARE(count(p.log, "slow"), 0);
+        testing::advance(1); // 66
+        QCOMPARE(count(p.log, "slow"), 1);
+        QCOMPARE(count(p.log, "fast"), 4); // 16, 32, 48, 64: the late pass kept the grid
     }
 
     void aLateTimerTicksOnceNotInABurst()

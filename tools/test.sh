@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds Ivrandel twice, normally and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings as errors, and runs the whole test suite on each build.
+# UndefinedBehaviorSanitizer, warnings as errors, and runs the whole test suite on each build;
+# then runs the fuzz targets (tools/fuzz.sh) for 20 seconds each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
@@ -21,6 +22,11 @@ for variant in normal sanitized; do
     status=1
   fi
 done
+# The fuzz targets, each for a bounded time from its seed corpus, where clang is installed.
+echo "== fuzz targets"
+if ! "$root/tools/fuzz.sh" "$root/build-test-fuzz"; then
+  status=1
+fi
 # In CI only, where it runs as root on a throwaway machine: the Debian package, installed and
 # purged (it installs into the system, so never on a developer's machine).
 if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then

@@ -4,12 +4,14 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
 #include "runtime/src/native.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/startup.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -149,7 +151,9 @@ int run(int argc, char** argv, const Project& project)
     }
 #endif
     detail::choosePlatform(argc, argv);
+    std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
+    guard.reset();
     PointerWatch watch;
     app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.

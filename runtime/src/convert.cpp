@@ -2,8 +2,10 @@
 
 #include <QLocale>
 #include <QString>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,9 +22,36 @@ template <class T> std::string shortest(T value)
     if (value == 0)
         return "0"; // also for -0, which is no negative number
     char buffer[64];
+    // A whole number below 10^15 is written with all its digits: the shortest form would give
+    // "1e+05" for 100000. Beyond, a double no longer holds every whole number and the exponent
+    // form says so. to_chars follows no locale, so no grouping or other sign creeps in.
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        (void)ec;
+        return std::string(buffer, end);
+    }
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec; // 64 characters hold any double
     return std::string(buffer, end);
+}
+
+// The power of ten of a number's first significant digit, from its digits (with or without a
+// point) and its exponent: 1 for "5", 3 for "123.4", -2 for "0.005", 0 for "0.5e0". Saturates
+// rather than wrapping, so that a thousand-digit exponent still tells large from small.
+long long magnitude(std::string_view digits, long long exponent)
+{
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    long long position = 0; // of the first non-zero digit, counted from the point: 1 = units
+    bool found = false;
+    for (std::size_t k = 0; k < digits.size() && !found; ++k) {
+        if (digits[k] == '.')
+            continue;
+        if (digits[k] != '0') {
+            found = true;
+            position = k < point ? static_cast<long long>(point - k) : -static_cast<long long>(k - point - 1);
+        }
+    }
+    return found ? position + exponent : LLONG_MIN / 2;
 }
 
 bool isBlank(char c)
@@ -100,12 +129,18 @@ double leadingNumber(std::string_view text)
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
     if (ec == std::errc::result_out_of_range) {
-        // from_chars reports underflow the same way; only a large exponent overflows.
-        if (std::fabs(value) >= 1 || value == 0) {
-            const auto e = number.find_first_of("eE");
-            if (e == std::string::npos || number[e + 1] != '-')
-                throw FloatError(overflow);
+        // Out of range either way: too large overflows, too small is the nearest double, 0.
+        const auto e = number.find_first_of("eE");
+        long long exponent = 0;
+        if (e != std::string::npos) {
+            const bool down = number[e + 1] == '-';
+            for (std::size_t k = e + 1; k < number.size(); ++k)
+                if (isDigit(number[k]))
+                    exponent = std::min(exponent * 10 + (number[k] - '0'), LLONG_MAX / 100);
+            exponent = down ? -exponent : exponent;
         }
+        if (magnitude(std::string_view(number).substr(0, e), exponent) > 0)
+            throw FloatError(overflow);
         value = 0;
     }
     return negative ? -value : value;
@@ -114,14 +149,30 @@ double leadingNumber(std::string_view text)
 double toNumber(std::string_view text)
 {
     const std::string_view t = trimmed(text);
+    const QString q = QString::fromUtf8(t.data(), qsizetype(t.size()));
     bool ok = false;
-    const double value = numberLocale().toDouble(QString::fromUtf8(t.data(), qsizetype(t.size())), &ok);
+    const double value = numberLocale().toDouble(q, &ok);
+    const auto mismatch
+        = [&] { return TypeMismatch("Type incompatible : « " + std::string(text) + " » n'est pas un nombre."); };
     if (!ok) {
         // Qt answers an overflow with an infinity and no success.
         if (std::isinf(value))
             throw FloatError(overflow);
-        throw TypeMismatch("Type incompatible : « " + std::string(text) + " » n'est pas un nombre.");
+        // It answers a number too small for a double with 0 and no success as well: the same text
+        // with its digits all 0 then reads as a number, and the nearest double is 0.
+        QString zeroed = q;
+        for (QChar& c : zeroed)
+            if (c >= u'1' && c <= u'9')
+                c = u'0';
+        bool shaped = false;
+        numberLocale().toDouble(zeroed, &shaped);
+        if (shaped)
+            return 0;
+        throw mismatch();
     }
+    // Qt reads "inf" and "nan", which spell no number here.
+    if (!std::isfinite(value))
+        throw mismatch();
     return value;
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/form.h"
 #include "runtime/src/native.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/text.h"
 
 namespace forms {
 
@@ -108,8 +109,7 @@ protected:
                 p.fillRect(r, resolve(label.BackColor.stored()));
             p.setPen(resolve(label.ForeColor.stored()));
             p.setFont(c.native()->font);
-            p.drawText(
-                r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(label.Caption.stored()));
+            drawCaption(p, r, QString::fromStdString(label.Caption.stored()));
             p.restore();
         });
     }

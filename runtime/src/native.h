@@ -24,7 +24,10 @@ class QPainter;
 namespace forms::detail {
 
 // Twips to logical pixels, the one place where the two meet.
-inline int px(float twips) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
+inline int px(float twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
 
 QColor resolve(Colour code);
 QFont font(const Font& font);
@@ -57,14 +60,12 @@ QRect logicalBounds(const QWidget& widget, const QRect& logical);
 void surfaceMotion(QWidget& surface, QPointF pos, const QMouseEvent& event);
 
 struct Native {
-    QPointer<QWidget> widget;  // picture box or button
-    QPointer<QAction> action;  // menu entry
-    QPointer<QMenu> menu;      // menu entry with entries under it
-    QRect painted;             // where a label or an image was last drawn on the surface
-    QFont font;                // a label's font, resolved once per load
+    QPointer<QWidget> widget; // picture box or button
+    QPointer<QAction> action; // menu entry
+    QPointer<QMenu> menu; // menu entry with entries under it
+    QRect painted; // where a label or an image was last drawn on the surface
+    QFont font; // a label's font, resolved once per load
 };
-
-
 
 // A window's top-level widget: the menu bar, if the layout has menus, above the surface.
 struct Window : QMainWindow {

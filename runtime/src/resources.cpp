@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/src/cursorfile.h"
 #include "runtime/src/native.h"
 
 namespace forms::detail {
@@ -166,17 +167,13 @@ QIcon icon(Picture picture)
 
 QCursor cursor(Picture picture, qreal ratio)
 {
-    // The toolkit reads a cursor file's image but not its hotspot: the hotspot is in the first
-    // directory entry, where an icon file keeps its planes and bit count.
+    // The toolkit reads a cursor file's image but not its hotspot.
     int x = 0, y = 0;
     QFile file(path(picture));
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray head = file.read(22);
-        auto word = [&](int at) { return int(quint8(head[at])) | int(quint8(head[at + 1])) << 8; };
-        if (head.size() == 22 && word(0) == 0 && word(2) == 2 && word(4) >= 1) {
-            x = word(10);
-            y = word(12);
-        }
+        const QByteArray head = file.read(64);
+        if (const auto spot = cursorHotspot(std::string_view(head.constData(), std::size_t(head.size()))))
+            x = spot->x, y = spot->y;
     }
     if (ratio == 1)
         return QCursor(pixmap(picture), x, y);

@@ -1,0 +1,115 @@
+#include "runtime/src/startup.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace forms::detail {
+
+namespace {
+
+struct Held {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+
+QtMessageHandler previous = nullptr;
+std::string programName;
+QString platformAsked; // from -platform or QT_QPA_PLATFORM, empty for the default
+std::vector<Held> held;
+
+QString capture(const QString& text, const char* pattern)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QString::fromLatin1(pattern)).match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The one line for the platform's failure, from what the toolkit said on the way: each platform
+// it tried (a Wayland session tries Wayland, then X11) and why it failed.
+QString explain(const QString& fatal)
+{
+    const QString available = capture(fatal, "Available platform plugins are: ([^\\n]*?)\\.?\\s*$");
+    QStringList reasons;
+    for (const Held& h : held) {
+        QString reason;
+        if (h.message.startsWith(QLatin1String("could not connect to display"))) {
+            const QString display = h.message.mid(int(qstrlen("could not connect to display"))).trimmed();
+            if (display.isEmpty())
+                reason = qEnvironmentVariableIsSet("DISPLAY")
+                    ? QStringLiteral("no display to open a window on (DISPLAY is empty)")
+                    : QStringLiteral("no display to open a window on (DISPLAY is not set)");
+            else
+                reason = QStringLiteral("cannot open the X display \"%1\": no X server answers there, or the name is "
+                                        "malformed")
+                             .arg(display);
+        } else if (h.message.startsWith(QLatin1String("Failed to create wl_display"))) {
+            const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+            reason = QStringLiteral("cannot connect to the Wayland display \"%1\": no compositor answers there")
+                         .arg(wayland.isEmpty() ? QStringLiteral("wayland-0") : QString::fromLocal8Bit(wayland));
+        } else if (h.message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
+            reason = QStringLiteral("no such platform \"%1\"%2")
+                         .arg(capture(h.message, "Could not find the Qt platform plugin \"([^\"]*)\""),
+                             available.isEmpty() ? QString() : QStringLiteral(" (there are: %1)").arg(available));
+        }
+        if (!reason.isEmpty() && !reasons.contains(reason))
+            reasons << reason;
+    }
+    if (reasons.isEmpty()) {
+        const QString platform = platformAsked.isEmpty() ? QStringLiteral("xcb") : platformAsked;
+        reasons << QStringLiteral("the platform \"%1\" cannot start: %2")
+                       .arg(platform, fatal.section(u'\n', 0, 0).trimmed());
+    }
+    QString line = reasons.join(QStringLiteral("; "));
+    return line.endsWith(u'.') || line.endsWith(u'!') ? line : line + u'.';
+}
+
+void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        held.push_back({type, QByteArray(context.category ? context.category : ""), message});
+        return;
+    }
+    const QByteArray line = explain(message).toLocal8Bit();
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), line.constData());
+    std::fflush(stderr);
+    // Not abort(): a platform that cannot start is the user's setting, not a crash to dump.
+    _exit(1);
+}
+
+} // namespace
+
+StartGuard::StartGuard(std::string_view program, int argc, char** argv)
+{
+    programName = std::string(program);
+    platformAsked = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")).section(u':', 0, 0);
+    // The toolkit takes its own options with one dash or two, the value apart ("-platform=x" is
+    // no option of its own: it ignores it).
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            platformAsked = QString::fromLocal8Bit(argv[i + 1]).section(u':', 0, 0);
+    held.clear();
+    previous = qInstallMessageHandler(handler);
+}
+
+StartGuard::~StartGuard()
+{
+    qInstallMessageHandler(previous);
+    // The start went well: what the toolkit said on the way goes where it would have gone.
+    std::vector<Held> said = std::move(held);
+    held.clear();
+    for (const Held& h : said) {
+        const QMessageLogContext context(nullptr, 0, nullptr, h.category.isEmpty() ? nullptr : h.category.constData());
+        qt_message_output(h.type, context, h.message);
+    }
+}
+
+} // namespace forms::detail
