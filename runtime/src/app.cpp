@@ -89,9 +89,11 @@ void dispatch(const std::function<void()>& handler)
         ending = false;
 }
 
-bool realMotion(const QPoint& globalPos)
+bool realMotion(const QPointF& globalPos)
 {
-    static QPoint last(-1000000, -1000000);
+    // In device pixels on a scaled screen (pointerAt): two neighbouring ones can round to one
+    // logical pixel, and a move between them is a real move.
+    static QPointF last(-1000000, -1000000);
     if (globalPos == last)
         return false;
     last = globalPos;

@@ -157,8 +157,8 @@ protected:
         if (!box_)
             return;
         QPainter p(this);
-        fillRegion(p, event->region(), resolve(box_->backColor));
-        drawPicture(p, QPoint(0, 0), pixmap(box_->picture), event->region());
+        fillRegion(p, *this, event->region(), resolve(box_->backColor));
+        drawPictureIn(p, *this, QPoint(0, 0), box_->picture, event->region());
         if (box_->borderStyle != 0) {
             p.setPen(resolve(colour::windowText));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -167,12 +167,9 @@ protected:
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!box_ || !box_->onMouseMove || !realMotion(event->globalPosition().toPoint()))
-            return;
-        const QPointF at = event->position();
-        const int b = buttons(event->buttons()), s = shift(event->modifiers());
-        const auto& handler = box_->onMouseMove;
-        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+        // The surface finds what lies under the pointer, this box or what it misses by a pixel.
+        if (box_)
+            surfaceMotion(*parentWidget(), mapToParent(event->position()), *event);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/form.h"
 #include "runtime/src/native.h"
@@ -36,14 +37,56 @@ public:
                     visit(*c);
     }
 
-    Control* topmostAt(const QPoint& pos) const
+    // The topmost shown label or image under the pointer at a device pixel of the window.
+    Control* topmostAt(const QPoint& pixel) const
     {
         Control* top = nullptr;
         eachDrawn([&](Control& c) {
-            if (shown(c) && surfaceRect(c).contains(pos))
+            if (shown(c) && covers(*this, surfaceRect(c), pixel))
                 top = &c;
         });
         return top;
+    }
+
+    // The picture box under the pointer, if any: Qt sends motion to a child widget from a
+    // rounded logical position, which on a scaled screen can be a device pixel off its picture,
+    // so the surface decides for its picture boxes too. The last one made lies on top.
+    PictureBox* boxAt(const QPoint& pixel) const
+    {
+        PictureBox* top = nullptr;
+        for (Control* c : form_.controls()) {
+            if (c->kind() != Control::Kind::pictureBox || !c->native() || !shown(*c))
+                continue;
+            const QWidget* w = c->native()->widget;
+            if (w && covers(*this, w->geometry(), pixel))
+                top = static_cast<PictureBox*>(c);
+        }
+        return top;
+    }
+
+    void motion(const QPointF& pos, const QMouseEvent& event)
+    {
+        const Pointer pointer = pointerAt(*this, pos, event.globalPosition());
+        if (!realMotion(pointer.global))
+            return;
+        const int b = buttons(event.buttons()), s = shift(event.modifiers());
+        const QPoint pixel = pointer.pixel;
+        if (PictureBox* box = boxAt(pixel)) {
+            const QPointF at = pos - QPointF(box->native()->widget->pos());
+            const MouseMoveHandler& handler = box->onMouseMove;
+            if (handler)
+                dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+            return;
+        }
+        Control* c = topmostAt(pixel);
+        if (!c)
+            return;
+        const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
+                                                                            : static_cast<Label*>(c)->onMouseMove;
+        if (!handler)
+            return;
+        const QPointF at = pos - QPointF(surfaceRect(*c).topLeft());
+        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
     }
 
 protected:
@@ -52,13 +95,13 @@ protected:
         QPainter p(this);
         // Rectangle by rectangle: two balls far apart leave two small strips to fill, not the
         // large rectangle that bounds them.
-        fillRegion(p, event->region(), resolve(form_.layout.backColor));
+        fillRegion(p, *this, event->region(), resolve(form_.layout.backColor));
         eachDrawn([&](Control& c) {
             const QRect r = surfaceRect(c);
-            if (!shown(c) || !event->region().intersects(r))
+            if (!shown(c) || !event->region().intersects(logicalBounds(*this, r)))
                 return;
             if (c.kind() == Control::Kind::image) {
-                drawPicture(p, r.topLeft(), pixmap(static_cast<Image&>(c).picture), event->region());
+                drawPictureIn(p, *this, r.topLeft(), static_cast<Image&>(c).picture, event->region());
                 return;
             }
             const auto& label = static_cast<Label&>(c);
@@ -73,27 +116,13 @@ protected:
         });
     }
 
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (!realMotion(event->globalPosition().toPoint()))
-            return;
-        Control* c = topmostAt(event->position().toPoint());
-        if (!c)
-            return;
-        const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
-                                                                            : static_cast<Label*>(c)->onMouseMove;
-        if (!handler)
-            return;
-        const QPointF at = event->position() - QPointF(surfaceRect(*c).topLeft());
-        const int b = buttons(event->buttons()), s = shift(event->modifiers());
-        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
-    }
+    void mouseMoveEvent(QMouseEvent* event) override { motion(event->position(), *event); }
 
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(event);
-            Control* c = topmostAt(help->pos());
+            Control* c = topmostAt(pointerAt(*this, help->pos(), help->globalPos()).pixel);
             const std::string* tip = nullptr;
             if (c && c->kind() == Control::Kind::image)
                 tip = &static_cast<Image*>(c)->ToolTipText;
@@ -121,10 +150,20 @@ QRect surfaceRect(const Control& c)
         px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
 }
 
+void surfaceMotion(QWidget& surface, QPointF pos, const QMouseEvent& event)
+{
+    static_cast<Surface&>(surface).motion(pos, event);
+}
+
 void updateSurface(FormBase& form, const QRect& rect)
 {
-    if (form.window() && form.window()->surface)
-        form.window()->surface->update(rect);
+    if (!form.window() || !form.window()->surface)
+        return;
+    QWidget* surface = form.window()->surface;
+    // At a ratio that is not whole, a rectangle's edges lie on the nearest device pixels, which
+    // can be past its logical edges: one logical pixel more on each side takes them in.
+    const qreal ratio = surface->devicePixelRatioF();
+    surface->update(ratio == std::floor(ratio) ? rect : rect.adjusted(-1, -1, 1, 1));
 }
 
 Window::Window(FormBase& f)
@@ -198,7 +237,7 @@ void FormBase::load()
     w->surface = new detail::Surface(*this, w);
     w->setCentralWidget(w->surface);
     if (layout.mousePointer == 99 && !layout.mouseIcon.empty())
-        w->surface->setCursor(detail::cursor(layout.mouseIcon));
+        w->surface->setCursor(detail::cursor(layout.mouseIcon, w->devicePixelRatioF()));
     for (Control* c : controls_)
         detail::realise(*c, *w);
     const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;

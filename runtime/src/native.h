@@ -18,6 +18,7 @@
 
 class QAction;
 class QMenu;
+class QMouseEvent;
 class QPainter;
 class QRegion;
 
@@ -33,11 +34,35 @@ QColor resolve(Colour code);
 QFont font(const Font& font);
 // Pictures are loaded once and kept for the life of the program.
 const QPixmap& pixmap(Picture picture);
+// The picture for a screen of that device pixel ratio: the picture itself at 1, else its
+// rendition of that ratio, or the next larger one reduced smoothly, kept for each ratio.
+const QPixmap& pixmap(Picture picture, qreal ratio);
+// A window's icon: the icon file with every other size drawn of it.
 QIcon icon(Picture picture);
-QCursor cursor(Picture picture);
-// Fills the region, and draws the parts of a picture placed at `at` that lie in the region.
-void fillRegion(QPainter& painter, const QRegion& region, const QColor& colour);
-void drawPicture(QPainter& painter, const QPoint& at, const QPixmap& picture, const QRegion& region);
+// A cursor drawn at the ratio, its hotspot scaled with it.
+QCursor cursor(Picture picture, qreal ratio = 1);
+
+// Scaled screens (scaled.cpp). A logical rectangle on a widget lies on whole device pixels of
+// its window: deviceRect gives them. pointerAt is the pointer of an event at pos on the widget:
+// its device pixel in the window, and its place on the screen, unrounded, to tell real motion
+// by; covers says whether the pixel lies on a rectangle.
+struct Pointer {
+    QPoint pixel;
+    QPointF global;
+};
+// A picture drawn at a logical place fills the device rectangle of its own size with its
+// rendition; logicalBounds is the logical rectangle that covers a rectangle's device pixels.
+QRect deviceRect(const QWidget& widget, const QRect& logical);
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos);
+bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
+void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
+QRect logicalBounds(const QWidget& widget, const QRect& logical);
+// Pointer motion over a window's surface or one of its picture boxes, at pos on the surface.
+void surfaceMotion(QWidget& surface, QPointF pos, const QMouseEvent& event);
+// Fills the region, and draws the parts of a picture placed at `at` on the widget that lie in the
+// region (drawing.cpp).
+void fillRegion(QPainter& painter, const QWidget& widget, const QRegion& region, const QColor& colour);
+void drawPictureIn(QPainter& painter, const QWidget& widget, QPoint at, Picture picture, const QRegion& region);
 
 struct Native {
     QPointer<QWidget> widget; // picture box or button
@@ -93,7 +118,7 @@ void dispatch(const std::function<void()>& handler);
 
 // Pointer motion: true for a real movement, false for an event at the very place of the last
 // one (a control moving under a resting pointer).
-bool realMotion(const QPoint& globalPos);
+bool realMotion(const QPointF& globalPos);
 int buttons(Qt::MouseButtons b);
 int shift(Qt::KeyboardModifiers m);
 

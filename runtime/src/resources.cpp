@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
+#include <QImage>
 #include <QPalette>
 #include <QString>
+#include <cmath>
 #include <cstdio>
 
 #include "runtime/src/cursorfile.h"
@@ -92,12 +94,78 @@ const QPixmap& pixmap(Picture picture)
     return cached<QPixmap>(picture);
 }
 
-QIcon icon(Picture picture)
+namespace {
+// The generator draws each picture again at these device pixel ratios, beside the picture:
+// ball.gif has ball@1.5x.png and ball@2x.png.
+constexpr qreal renditionRatios[] = {1.5, 2};
+// The sizes drawn of the window icons beside their icon files, as accueil-<size>.png.
+constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QString sibling(const QString& path, const QString& suffix)
 {
-    return cached<QIcon>(picture);
+    return path.left(path.lastIndexOf('.')) + suffix;
 }
 
-QCursor cursor(Picture picture)
+QString renditionPath(const QString& path, qreal ratio)
+{
+    return sibling(path, QString("@%1x.png").arg(ratio));
+}
+} // namespace
+
+const QPixmap& pixmap(Picture picture, qreal ratio)
+{
+    if (ratio == 1)
+        return pixmap(picture);
+    static QHash<QString, QPixmap> cache;
+    const QString key = path(picture) + QString("|%1").arg(ratio);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    const QPixmap& own = pixmap(picture);
+    // Rounded up, so that the rendition covers every device pixel of the picture's rectangle.
+    const QSize size(int(std::ceil(own.width() * ratio - 1e-9)), int(std::ceil(own.height() * ratio - 1e-9)));
+    // The rendition of this ratio, else the next larger one; enlarging only where the screen's
+    // ratio is above every rendition, or for a picture that has none.
+    QImage source;
+    for (qreal r : renditionRatios) {
+        QImage rendition(renditionPath(path(picture), r));
+        if (rendition.isNull())
+            continue;
+        source = rendition;
+        if (r >= ratio)
+            break;
+    }
+    if (source.isNull())
+        source = own.toImage();
+    // Qt's smooth scaling averages every source pixel under a target pixel when it reduces, and
+    // interpolates between them when it enlarges: the best filter that it has for both.
+    if (source.size() != size && !source.isNull())
+        source = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap result = QPixmap::fromImage(source);
+    result.setDevicePixelRatio(ratio);
+    return *cache.insert(key, result);
+}
+
+QIcon icon(Picture picture)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = path(picture);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    // The icon file and every other size drawn of it, so that a desktop takes the size it asks
+    // for rather than a blurred 32 x 32 image. Where a 32 x 32 drawing of its own comes with it
+    // (the program's icon set), that replaces the icon file's 16-colour image.
+    QIcon set;
+    if (!QFile::exists(sibling(key, "-32.png")))
+        set = cached<QIcon>(picture);
+    for (int size : iconSizes)
+        if (const QString file = sibling(key, QString("-%1.png").arg(size)); QFile::exists(file))
+            set.addFile(file, QSize(size, size));
+    return *cache.insert(key, set);
+}
+
+QCursor cursor(Picture picture, qreal ratio)
 {
     // The toolkit reads a cursor file's image but not its hotspot.
     int x = 0, y = 0;
@@ -107,7 +175,19 @@ QCursor cursor(Picture picture)
         if (const auto spot = cursorHotspot(std::string_view(head.constData(), std::size_t(head.size()))))
             x = spot->x, y = spot->y;
     }
-    return QCursor(pixmap(picture), x, y);
+    if (ratio == 1)
+        return QCursor(pixmap(picture), x, y);
+    // The hotspot goes with the pixel that it names: the top-left corner of (7, 7) at 1 is that
+    // of (14, 14) at 2. Qt takes a cursor's hotspot in logical pixels but hands the X server the
+    // pixmap's device pixels with that hotspot unscaled, so the pointer would designate a point
+    // up and left of the one it shows. On X the cursor is made at the device's own size instead,
+    // at a ratio of 1, where the two agree.
+    QPixmap image = pixmap(picture, ratio);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QCursor(image, x, y); // Qt's own terms: a hotspot in logical pixels
+    image.setDevicePixelRatio(1);
+    const int hx = int(std::floor(x * ratio + 1e-9)), hy = int(std::floor(y * ratio + 1e-9));
+    return QCursor(image, hx, hy);
 }
 
 } // namespace forms::detail

@@ -20,7 +20,8 @@ import xsession  # noqa: E402
 
 def icons(session, window):
     """The images of the window's _NET_WM_ICON: (width, height, ARGB pixels)."""
-    out = session.run(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+\n",
+    # -len: xprop cuts a property at 64 KiB unless told otherwise, and the icon set is larger.
+    out = session.run(["xprop", "-len", "16777216", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c", "=$0+\n",
                        "_NET_WM_ICON"]).strip()
     assert "=" in out and "not found" not in out, f"the window has no _NET_WM_ICON: {out!r}"
     values = [int(v) for v in out.split("=", 1)[1].split(",")]

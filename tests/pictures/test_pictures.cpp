@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -351,6 +352,10 @@ private slots:
     void bitmapLayout();
     void iconLayout_data();
     void iconLayout();
+    void renditions_data();
+    void renditions();
+    void renditionsOfTheTargetMirrorTheCreature();
+    void windowIconsComeInSeveralSizes();
     void generatorMakesTheCommittedFiles();
     void generatorMakesTheCommittedIconSet();
 };
@@ -567,6 +572,109 @@ void TestPictures::iconLayout()
     }
 }
 
+// The renditions for scaled screens: every picture at 1.5 and 2 device pixels to one, covering
+// its rectangle (sizes rounded up), embedded beside it, with the backgrounds that must melt into
+// their windows kept exact, and the cursor's hard mask and scaled hotspot.
+void TestPictures::renditions_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRgb>("corners"); // 0: none promised; transparent ones for icons
+    const QRgb nearBlack = qRgb(0x02, 0x02, 0x04);
+    for (double ratio : {1.5, 2.0}) {
+        for (const Entry& e : catalogue()) {
+            const QString stem = QString(e.file).section('.', 0, 0);
+            if (stem == "jeu" || stem == "aide" || stem == "gagne")
+                continue; // only window icons: their sizes are below
+            QRgb corners = 0;
+            if (stem == "title")
+                corners = qRgb(0, 0, 0);
+            else if (stem == "creature" || stem == "target" || stem == "ball")
+                corners = nearBlack;
+            else if (stem == "ghost_portrait")
+                corners = qRgb(0xC0, 0xC0, 0xC0);
+            else if (e.kind == Kind::Icon || e.kind == Kind::Cursor)
+                corners = qRgba(0, 0, 0, 0);
+            const QSize s = e.sizes.front();
+            const QSize size(int(std::ceil(s.width() * ratio)), int(std::ceil(s.height() * ratio)));
+            const QString file = QString("%1@%2x.png").arg(stem).arg(ratio);
+            QTest::newRow(qPrintable(file)) << file << ratio << size << corners;
+        }
+    }
+}
+
+void TestPictures::renditions()
+{
+    QFETCH(QString, file);
+    QFETCH(double, ratio);
+    QFETCH(QSize, size);
+    QFETCH(QRgb, corners);
+    QVERIFY2(readAll(":/pictures/" + file) == committed(file), "missing from the resources or not the committed file");
+    const QImage image = QImage(":/pictures/" + file).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!image.isNull(), "unreadable");
+    QCOMPARE(image.size(), size);
+    const bool masked = file.startsWith("pointer"); // jeu.cur serves only as an icon
+    const bool icon = masked || file.startsWith("jeu") || file.startsWith("accueil") || file.startsWith("aide")
+        || file.startsWith("gagne");
+    if (corners || icon) {
+        const int w = size.width() - 1, h = size.height() - 1;
+        for (QPoint at : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)})
+            QCOMPARE(icon ? qAlpha(image.pixel(at)) : image.pixel(at), icon ? 0 : corners);
+    }
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            QVERIFY2(icon || qAlpha(p) == 255, "a picture without transparency has a transparent pixel");
+            if (masked)
+                QVERIFY2(qAlpha(p) == 0 || qAlpha(p) == 255, "a cursor's mask is hard");
+            colours.insert(p);
+        }
+    if (file.startsWith("ghost_portrait"))
+        QCOMPARE(colours,
+            (QSet<QRgb>{qRgb(0, 0, 0), qRgb(0x40, 0x40, 0x40), qRgb(0x80, 0x80, 0x80), qRgb(0xFF, 0xFF, 0xFF),
+                qRgb(0xC0, 0xC0, 0xC0)}));
+    if (file.startsWith("pointer")) {
+        // The hotspot, scaled with the picture, is still on the dark outline of the ring.
+        const int hot = int(std::floor(7 * ratio));
+        QCOMPARE(qAlpha(image.pixel(hot, hot)), 255);
+        QVERIFY2(qGray(image.pixel(hot, hot)) < 96, "the scaled hotspot is not on the outline");
+    }
+}
+
+void TestPictures::renditionsOfTheTargetMirrorTheCreature()
+{
+    for (const char* ratio : {"1.5", "2"}) {
+        const QImage creature(QString(":/pictures/creature@%1x.png").arg(ratio));
+        const QImage target(QString(":/pictures/target@%1x.png").arg(ratio));
+        QVERIFY(!creature.isNull() && !target.isNull());
+        QCOMPARE(target.convertToFormat(QImage::Format_RGB32),
+            creature.mirrored(true, false).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(target.convertToFormat(QImage::Format_RGB32) != creature.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+void TestPictures::windowIconsComeInSeveralSizes()
+{
+    // The welcome window's icon is the program's icon set, embedded from assets/icons.
+    const QString set = sourceDir + "/assets/icons/hicolor/%1x%1/apps/example.ivrandel.ivrandel.png";
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(readAll(QString(":/pictures/accueil-%1.png").arg(size)) == readAll(set.arg(size)),
+            qPrintable(QString("accueil-%1.png is not the icon set's").arg(size)));
+    for (const char* stem : {"jeu", "aide", "gagne"})
+        for (int size : {16, 24, 48, 64, 128}) {
+            if (QString(stem) == "gagne" && size == 16)
+                continue; // in the icon file itself
+            const QString file = QString("%1-%2.png").arg(stem).arg(size);
+            const QImage image(":/pictures/" + file);
+            QVERIFY2(!image.isNull(), qPrintable(file + " is missing"));
+            QCOMPARE(image.size(), QSize(size, size));
+            QVERIFY2(image.hasAlphaChannel() && qAlpha(image.pixel(0, 0)) == 0, qPrintable(file));
+            QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        }
+}
+
 void TestPictures::generatorMakesTheCommittedFiles()
 {
     const QString python = "/usr/bin/python3";
@@ -587,10 +695,9 @@ void TestPictures::generatorMakesTheCommittedFiles()
         generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
 
     QStringList made = QDir(out.path()).entryList(QDir::Files, QDir::Name);
-    QStringList expected;
+    QStringList expected = QDir(sourceDir + "/assets/pictures").entryList(QDir::Files, QDir::Name);
     for (const Entry& e : catalogue())
-        expected << e.file;
-    expected.sort();
+        QVERIFY(expected.contains(e.file));
     QCOMPARE(made, expected);
     for (const QString& name : made)
         QVERIFY2(readAll(out.filePath(name)) == committed(name),

@@ -14,12 +14,17 @@ expects:
   * ICO / CUR: 4-bit or 1-bit images with an AND mask; every masked pixel holds black, so no
     pixel ever inverts the screen behind it. A cursor keeps its hotspot in the directory entry.
 
+Beside each picture it writes renditions for screens that scale their pixels, from the same
+drawing (see RENDITIONS below): <name>@1.5x.png and <name>@2x.png, and for a window's icon a few
+more sizes, <name>-<N>.png. The pictures themselves stay exactly as the windows expect.
+
 Running it twice writes the same bytes. It needs Pillow for /usr/bin/python3 and rsvg-convert.
 It also writes the desktop's icon set for the program (make_icons.py).
 """
 
 import argparse
 import io
+import math
 import random
 import re
 import shutil
@@ -96,6 +101,11 @@ class Indexed:
 
     def used(self):
         return len(set(self.indices))
+
+    def rgb(self):
+        image = Image.new("RGB", (self.width, self.height))
+        image.putdata([self.table[i] for i in self.indices])
+        return image
 
 
 def reduce_colours(image, colours, keep=()):
@@ -494,13 +504,12 @@ def recipes():
         "creature.gif": lambda: gif(creature_indexed()),
         "target.gif": lambda: gif(creature_indexed().mirrored()),
         "jeu.cur": lambda: icon_file(
-            [icon_image(render("hand.svg", 32, 32, {"turn": "translate(0 0)"}), HAND_PALETTE)], hotspot=(4, 16)),
+            [icon_image(render("hand.svg", 32, 32, JEU_TURN), HAND_PALETTE)], hotspot=(4, 16)),
         "pointer.cur": lambda: icon_file(
-            [icon_image(render("hand.svg", 32, 32, {"turn": "translate(7 7) rotate(45) scale(0.93) translate(-4 -16)"}), HAND_PALETTE)], hotspot=(7, 7)),
+            [icon_image(render("hand.svg", 32, 32, POINTER_TURN), HAND_PALETTE)], hotspot=(7, 7)),
         "ball.gif": lambda: gif(gif_picture("ball.svg", (109, 108), 247, keep=[NEAR_BLACK])),
         "aide.ico": lambda: icon_file([
-            aide_image(AIDE_RED_PALETTE, {"disc": "#ffffff", "shade": "#c0c0c0", "mark": "#e01010",
-                                          "markshade": "#800000"}, declared=8),
+            aide_image(AIDE_RED_PALETTE, AIDE_RED, declared=8),
             aide_image([(0, 0, 0), (255, 255, 255)], {"disc": "#ffffff", "shade": "#ffffff",
                                                       "mark": "#000000", "markshade": "#000000"}),
             aide_image(AIDE_GREEN_PALETTE, {"disc": "#08802a", "shade": "#004010", "mark": "#ffffff",
@@ -520,6 +529,91 @@ def recipes():
     }
 
 
+# ---------------------------------------------------------------------------------------------
+# Renditions for scaled screens
+#
+# A screen at a device pixel ratio of 1.5 or 2 gets each picture drawn again from its source at
+# that many pixels to one, so it is as sharp there as at 1. Between and above these the program
+# reduces the next larger rendition smoothly (1.25 from 1.5): a rendition for every common ratio
+# would double the pictures' weight for a difference nobody sees. They are PNG files in full
+# colour: the 256-colour tables are the limit of the pictures' own format, not part of their
+# look. The ghost portrait keeps its five flat colours, which are its look, and the cursors keep
+# their palette and hard mask, so the pointer looks the same at every scale.
+
+RENDITIONS = (1.5, 2)
+# Other sizes of the window icons, which a desktop picks from for title bars, task bars and
+# switchers (32 is the icon file itself). The welcome window's icon is the program's, whose
+# sizes make_icons.py draws.
+ICON_SIZES = (16, 24, 48, 64, 128)
+
+
+def scaled(size, ratio):
+    """A picture's size in device pixels at a ratio, rounded up so the rendition covers the
+    whole rectangle of the picture on the screen."""
+    return tuple(math.ceil(n * ratio - 1e-9) for n in size)
+
+
+def png(image):
+    out = io.BytesIO()
+    image.save(out, format="PNG", optimize=False)
+    return out.getvalue()
+
+
+def masked_rgba(rgba, palette):
+    """A cursor rendition: the palette and hard mask of the cursor file, kept as RGBA."""
+    image = icon_image(rgba, palette)
+    table = image.palette
+    pixels = [(0, 0, 0, 0) if m else table[i] + (255,) for i, m in zip(image.indices, image.masked)]
+    out = Image.new("RGBA", rgba.size)
+    out.putdata(pixels)
+    return out
+
+
+POINTER_TURN = {"turn": "translate(7 7) rotate(45) scale(0.93) translate(-4 -16)"}
+JEU_TURN = {"turn": "translate(0 0)"}
+AIDE_RED = {"disc": "#ffffff", "shade": "#c0c0c0", "mark": "#e01010", "markshade": "#800000"}
+
+
+def renditions():
+    """{file name: function returning its bytes} for every rendition."""
+    opaque_pictures = {
+        "title": ("title.svg", (284, 111)),
+        "creature": ("creature.svg", (185, 167)),
+        "ball": ("ball.svg", (109, 108)),
+        "ghosts": ("ghosts.svg", (320, 240)),
+        "glyph_banner": ("glyph_banner.svg", (100, 50)),
+        "web_banner": ("web_banner.svg", (100, 50)),
+        "cheer": ("cheer.svg", (320, 240)),
+    }
+    portrait = [LIGHT_GREY, BLACK, (0x40, 0x40, 0x40), (0x80, 0x80, 0x80), (255, 255, 255)]
+    # Window icons: source, fills, and a source drawn for the small sizes where there is one.
+    icons = {
+        "jeu": ("hand.svg", JEU_TURN, {}),
+        "aide": ("aide.svg", AIDE_RED, {}),
+        "gagne": ("smiley.svg", None, {16: "smiley_small.svg"}),
+    }
+    out = {}
+    for ratio in RENDITIONS:
+        suffix = f"@{ratio:g}x.png"
+        for stem, (source, size) in opaque_pictures.items():
+            out[stem + suffix] = lambda s=source, z=scaled(size, ratio): png(opaque(render(s, *z)))
+        # The target is the creature's rendition mirrored, pixel for pixel.
+        out["target" + suffix] = lambda z=scaled((185, 167), ratio): png(
+            opaque(render("creature.svg", *z)).transpose(Image.Transpose.FLIP_LEFT_RIGHT))
+        out["ghost_portrait" + suffix] = lambda z=scaled((55, 48), ratio): png(
+            nearest_colours(opaque(render("ghost_portrait.svg", *z)), portrait).rgb())
+        out["pointer" + suffix] = lambda z=scaled((32, 32), ratio): png(
+            masked_rgba(render("hand.svg", *z, POINTER_TURN), HAND_PALETTE))
+        # The welcome window's icon is also the about window's first image.
+        out["accueil" + suffix] = lambda z=scaled((32, 32), ratio): png(render("ball_icon.svg", *z))
+    for stem, (source, fills, small) in icons.items():
+        for n in ICON_SIZES:
+            if stem == "gagne" and n == 16:
+                continue  # the icon file holds its own 16 x 16 image
+            out[f"{stem}-{n}.png"] = lambda s=small.get(n, source), f=fills, n=n: png(render(s, n, n, f))
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", type=Path, default=DEFAULT_OUT, help="folder to write the pictures in")
@@ -530,6 +624,7 @@ def main():
     if shutil.which("rsvg-convert") is None:
         raise SystemExit("make_pictures: rsvg-convert is missing (Debian package librsvg2-bin)")
     todo = recipes()
+    todo.update(renditions())
     if args.only:
         todo = {name: make for name, make in todo.items() if name in args.only}
     args.out.mkdir(parents=True, exist_ok=True)

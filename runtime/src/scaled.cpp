@@ -1,0 +1,106 @@
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+#ifdef IVRANDEL_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include "runtime/src/native.h"
+
+// Pictures on screens that scale their pixels. Places stay in logical pixels; a picture's
+// rectangle has each edge on the device pixel nearest to it (the next one where it falls half
+// way, as Qt rounds), and its rendition fills it from its top-left corner. Its catches are
+// counted over exactly these device pixels, so that the pointer meets a picture where the
+// player sees it.
+
+namespace forms::detail {
+
+namespace {
+QPoint offsetInWindow(const QWidget& widget)
+{
+    return widget.window() == &widget ? QPoint() : widget.mapTo(widget.window(), QPoint());
+}
+} // namespace
+
+QRect deviceRect(const QWidget& widget, const QRect& logical)
+{
+    // Each edge on its nearest device pixel, as Qt places and clips a child widget.
+    const qreal ratio = widget.devicePixelRatioF();
+    const QPoint offset = offsetInWindow(widget);
+    const auto edge = [ratio](int v) { return qRound(v * ratio); };
+    const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
+    return QRect(
+        QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
+}
+
+QRect deviceRect(const QWidget& widget, QPoint at, Picture picture)
+{
+    return deviceRect(widget, QRect(at, pixmap(picture).size()));
+}
+
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1)
+        return {pos.toPoint() + offsetInWindow(widget), globalPos};
+#ifdef IVRANDEL_XCB
+    // Qt's X11 platform rounds the pointer's device pixel to a logical one, which at a ratio of
+    // 2 is the same for two neighbouring device pixels: the X server says which one it is.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (const QWidget* top = widget.window(); top->windowHandle()) {
+            xcb_connection_t* c = x11->connection();
+            const xcb_query_pointer_cookie_t cookie
+                = c ? xcb_query_pointer(c, xcb_window_t(top->winId())) : xcb_query_pointer_cookie_t{};
+            if (xcb_query_pointer_reply_t* reply = c ? xcb_query_pointer_reply(c, cookie, nullptr) : nullptr) {
+                const Pointer pointer{QPoint(reply->win_x, reply->win_y), QPointF(reply->root_x, reply->root_y)};
+                const bool here = reply->same_screen;
+                std::free(reply);
+                if (here)
+                    return pointer;
+            }
+        }
+    }
+#endif
+    // Elsewhere the position is taken as the platform gives it, unrounded (as Wayland does). The
+    // place on the screen is counted from the pixel too, for a platform that rounds it.
+    const QPointF device = (pos + QPointF(offsetInWindow(widget))) * ratio;
+    const QPoint pixel(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6)));
+    return {pixel, QPointF(pixel) + QPointF(widget.window()->geometry().topLeft()) * ratio};
+}
+
+bool covers(const QWidget& widget, const QRect& logical, QPoint pixel)
+{
+    if (widget.devicePixelRatioF() == 1)
+        return logical.translated(offsetInWindow(widget)).contains(pixel);
+    return deviceRect(widget, logical).contains(pixel);
+}
+
+void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1) {
+        painter.drawPixmap(at, pixmap(picture));
+        return;
+    }
+    // The logical place whose device pixel is the rectangle's corner: drawn there, the rendition
+    // falls on whole device pixels, one to one, whatever the ratio. Rounded up, it may be a
+    // device pixel wider or taller than the rectangle, which leaves out its last column or row.
+    const QRect device = deviceRect(widget, at, picture);
+    const QPointF corner = QPointF(device.topLeft()) / ratio - QPointF(offsetInWindow(widget));
+    painter.drawPixmap(QRectF(corner, QSizeF(device.size()) / ratio), pixmap(picture, ratio),
+        QRectF(QPointF(0, 0), QSizeF(device.size())));
+}
+
+QRect logicalBounds(const QWidget& widget, const QRect& logical)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1)
+        return logical;
+    const QRectF device = deviceRect(widget, logical);
+    const QPointF offset = offsetInWindow(widget);
+    return QRectF(device.topLeft() / ratio - offset, device.size() / ratio).toAlignedRect();
+}
+
+} // namespace forms::detail

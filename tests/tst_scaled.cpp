@@ -1,0 +1,110 @@
+// Pictures on a screen scaled by 1.5 (QT_SCALE_FACTOR, set for this test): each drawn from the
+// rendition of the screen's ratio, or the next larger one reduced smoothly; the target on whole
+// device pixels where the layout puts it, and caught over exactly those pixels.
+
+#include <QImage>
+#include <cmath>
+
+#include "assets/pictures.h"
+#include "game/jeu.h"
+#include "support.h"
+
+using namespace forms;
+
+namespace {
+// The pixels alone: Qt reads a ratio from a file named @2x, and a pixmap keeps its own.
+QImage rgb(const QImage& image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setDevicePixelRatio(1);
+    return pixels;
+}
+} // namespace
+
+class ScaledTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<support::Seams> seams;
+
+private slots:
+    void init() { seams = std::make_unique<support::Seams>(); }
+    void cleanup() { seams.reset(); }
+
+    void eachRatioHasItsPicture_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QString>("from"); // the rendition it comes from
+        QTest::newRow("1.25: the 1.5 rendition reduced") << 1.25 << "target@1.5x.png";
+        QTest::newRow("1.5: its rendition") << 1.5 << "target@1.5x.png";
+        QTest::newRow("1.75: the 2 rendition reduced") << 1.75 << "target@2x.png";
+        QTest::newRow("2: its rendition") << 2.0 << "target@2x.png";
+        QTest::newRow("3: the 2 rendition enlarged, there being none larger") << 3.0 << "target@2x.png";
+    }
+    void eachRatioHasItsPicture()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QString, from);
+        const QPixmap& p = detail::pixmap(pictures::target, ratio);
+        const QSize size(int(std::ceil(185 * ratio)), int(std::ceil(167 * ratio)));
+        QCOMPARE(p.size(), size);
+        QCOMPARE(p.devicePixelRatio(), ratio);
+        QImage expected(":/pictures/" + from);
+        if (expected.size() != size)
+            expected = expected.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(rgb(p.toImage()), rgb(expected));
+        QCOMPARE(&detail::pixmap(pictures::target, ratio), &p); // made once for each ratio
+        QCOMPARE(&detail::pixmap(pictures::target, 1), &detail::pixmap(pictures::target));
+    }
+
+    void theTargetLiesOnWholeDevicePixelsAndIsCaughtThere_data()
+    {
+        QTest::addColumn<int>("left"); // logical pixels: an even and an odd one at 1.5
+        QTest::newRow("even") << 300;
+        QTest::newRow("odd") << 201;
+    }
+    void theTargetLiesOnWholeDevicePixelsAndIsCaughtThere()
+    {
+        QFETCH(int, left);
+        jeu& game = jeu::instance();
+        game.show();
+        QVERIFY(QTest::qWaitForWindowExposed(support::window(game)));
+        QWidget* surface = support::surface(game);
+        QCOMPARE(surface->devicePixelRatioF(), 1.5);
+        game.Image1.Left = float(left * 15);
+        game.Image1.Top = 3000; // 200 logical pixels: below the balls
+        const QRect logical(left, 200, 185, 167);
+
+        // Each edge on its nearest device pixel, half way rounding up.
+        const QRect device = detail::deviceRect(*surface, logical);
+        const int first = int(std::floor(left * 1.5 + 0.5)), last = int(std::floor((left + 185) * 1.5 + 0.5)) - 1;
+        QCOMPARE(surface->mapTo(surface->window(), QPoint()), QPoint()); // no menu bar
+        QCOMPARE(device, QRect(QPoint(first, 300), QPoint(last, 550))); // 367 * 1.5 = 550.5
+
+        // Drawn there from the rendition, one to one.
+        const QImage shot = surface->grab().toImage();
+        QCOMPARE(shot.devicePixelRatio(), 1.5);
+        const QRect onSurface = device;
+        QCOMPARE(rgb(shot.copy(onSurface)),
+            rgb(QImage(":/pictures/target@1.5x.png").copy(QRect(QPoint(), onSurface.size()))));
+
+        // The pointer meets it from its first device pixel to its last; a pixel short or beyond
+        // misses it. (The positions are logical, as a platform gives them unrounded.)
+        auto score = [&] { return std::stoi(std::string(game.Label1.Caption)); };
+        const int before = score();
+        auto move = [&](double deviceX) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(deviceX / 1.5, 201),
+                surface->mapToGlobal(QPointF(deviceX / 1.5, 201)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &event);
+            return score();
+        };
+        QCOMPARE(move(first - 1), before);
+        QCOMPARE(move(first), before + 1);
+        game.Image1.Left = float(left * 15);
+        game.Image1.Top = 3000;
+        QCOMPARE(move(last + 1), before + 1);
+        QCOMPARE(move(last), before + 2);
+    }
+};
+
+QTEST_MAIN(ScaledTest)
+#include "tst_scaled.moc"
