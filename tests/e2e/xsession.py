@@ -32,7 +32,8 @@ class XSession:
             raise RuntimeError("no X server with openbox after three tries")
         self.say(f"X server on :{number} with openbox")
 
-    def start_x(self, size):
+    def start_xvfb(self, size):
+        """Starts Xvfb on a display number of its own choosing and returns that number."""
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
@@ -43,6 +44,10 @@ class XSession:
             number = pipe.readline().strip()
         if not number:
             raise RuntimeError(f"Xvfb did not start (status {xvfb.poll()})")
+        return number
+
+    def start_x(self, size):
+        number = self.start_xvfb(size)
         self.env = dict(os.environ, DISPLAY=":" + number)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
@@ -196,16 +201,7 @@ locking=false
         super().__init__(outdir, size=(self.OUTPUT[0] + 120, self.OUTPUT[1] + 100))
 
     def start_x(self, size):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.outdir, "xvfb.log"), "a"))
-        os.close(write_fd)
-        self.procs.append(xvfb)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError(f"Xvfb did not start (status {xvfb.poll()})")
+        number = self.start_xvfb(size)
         self.env = dict(os.environ, DISPLAY=":" + number)
         for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
             self.env.pop(name, None)

@@ -37,6 +37,32 @@ QByteArray committed(const QString& name)
     return readAll(sourceDir + "/assets/pictures/" + name);
 }
 
+// The generator runs with Debian's Python, Pillow and rsvg-convert; an empty answer when all are
+// there, otherwise what is missing.
+QString generatorMissing()
+{
+    if (!QFile::exists("/usr/bin/python3"))
+        return "/usr/bin/python3 is missing, so the generator cannot run";
+    if (QProcess::execute("/usr/bin/python3", {"-c", "import PIL"}) != 0)
+        return "Pillow is missing for /usr/bin/python3 (Debian package python3-pil)";
+    if (QStandardPaths::findExecutable("rsvg-convert").isEmpty())
+        return "rsvg-convert is missing (Debian package librsvg2-bin)";
+    return {};
+}
+
+// Runs one script of the picture generator, writing into out; its output goes to log.
+bool runGenerator(const QString& script, const QString& out, QString& log)
+{
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::MergedChannels);
+    generator.start("/usr/bin/python3", {sourceDir + "/tools/pictures/" + script, "--out", out});
+    const bool finished = generator.waitForFinished(120000);
+    log = QString::fromUtf8(generator.readAll());
+    if (!finished)
+        log = script + " did not finish within two minutes\n" + log;
+    return finished && generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
+}
+
 uint8_t u8(const QByteArray& d, qsizetype at)
 {
     return static_cast<uint8_t>(d.at(at));
@@ -677,22 +703,12 @@ void TestPictures::windowIconsComeInSeveralSizes()
 
 void TestPictures::generatorMakesTheCommittedFiles()
 {
-    const QString python = "/usr/bin/python3";
-    if (!QFile::exists(python))
-        QSKIP("/usr/bin/python3 is missing, so the generator cannot run");
-    if (QProcess::execute(python, {"-c", "import PIL"}) != 0)
-        QSKIP("Pillow is missing for /usr/bin/python3 (Debian package python3-pil)");
-    if (QStandardPaths::findExecutable("rsvg-convert").isEmpty())
-        QSKIP("rsvg-convert is missing (Debian package librsvg2-bin)");
-
+    if (const QString missing = generatorMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    QProcess generator;
-    generator.setProcessChannelMode(QProcess::MergedChannels);
-    generator.start(python, {sourceDir + "/tools/pictures/make_pictures.py", "--out", out.path()});
-    QVERIFY(generator.waitForFinished(120000));
-    QVERIFY2(
-        generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
+    QString log;
+    QVERIFY2(runGenerator("make_pictures.py", out.path(), log), qPrintable(log));
 
     QStringList made = QDir(out.path()).entryList(QDir::Files, QDir::Name);
     QStringList expected = QDir(sourceDir + "/assets/pictures").entryList(QDir::Files, QDir::Name);
@@ -707,20 +723,12 @@ void TestPictures::generatorMakesTheCommittedFiles()
 // The desktop's icon set: every file of assets/icons, and no other, as the generator makes it.
 void TestPictures::generatorMakesTheCommittedIconSet()
 {
-    const QString python = "/usr/bin/python3";
-    if (!QFile::exists(python) || QProcess::execute(python, {"-c", "import PIL"}) != 0)
-        QSKIP("Pillow for /usr/bin/python3 is missing (Debian package python3-pil)");
-    if (QStandardPaths::findExecutable("rsvg-convert").isEmpty())
-        QSKIP("rsvg-convert is missing (Debian package librsvg2-bin)");
-
+    if (const QString missing = generatorMissing(); !missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    QProcess generator;
-    generator.setProcessChannelMode(QProcess::MergedChannels);
-    generator.start(python, {sourceDir + "/tools/pictures/make_icons.py", "--out", out.path()});
-    QVERIFY(generator.waitForFinished(120000));
-    QVERIFY2(
-        generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0, generator.readAll().constData());
+    QString log;
+    QVERIFY2(runGenerator("make_icons.py", out.path(), log), qPrintable(log));
 
     const auto files = [](const QString& root) {
         QStringList names;
