@@ -332,6 +332,24 @@ class Player:
                 raise AssertionError(f"the game cannot be made out: {look}")
             time.sleep(0.01)
 
+    def first_state(self):
+        """Waits for a new game and checks its first state: the score "0", the target at its start
+        and one ball shown."""
+        first = self.settle()
+        self.keep(first, "first-state")
+        assert first.score == "0", f"the score reads {first.score!r} at the start"
+        assert first.target == TARGET_START, f"the target at {first.targets} at the start"
+        assert len(first.balls) == 1, f"balls at {first.balls} at the start: the second one is shown"
+        return first
+
+    def first_catch(self, tally):
+        """Catches the target of a new game and checks that the score reads "1"."""
+        after, caught = self.catch(tally)
+        self.keep(after, "first-catch")
+        assert caught, "the first move onto the target met a ball"
+        assert after.score == "1", f"the score reads {after.score!r} after the first catch"
+        return after
+
     # Acting.
 
     def move(self, x, y):

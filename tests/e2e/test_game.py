@@ -33,17 +33,10 @@ def test_game(s, binary):
     assert functions & MWM_FUNC_CLOSE, f"no close button: {hints}"
 
     p = player.Player(s, game)
-    first = p.settle()
-    p.keep(first, "first-state")
-    assert first.score == "0", f"the score reads {first.score!r} at the start"
-    assert first.target == player.TARGET_START, f"the target at {first.targets} at the start"
-    assert len(first.balls) == 1, f"balls at {first.balls} at the start: the second one is shown"
+    p.first_state()
 
     tally = player.Tally()
-    after, caught = p.catch(tally)
-    p.keep(after, "first-catch")
-    assert caught, "the first move onto the target met a ball"
-    assert after.score == "1", f"the score reads {after.score!r} after the first catch"
+    after = p.first_catch(tally)
     assert after.target != player.TARGET_START and player.target_place(after.target), \
         f"the target went to {after.target}, none of its places"
 

@@ -29,11 +29,7 @@ def test_wayland_game(s, binary):
         f"the game window's title bar shows close {close}, maximise {maximise}, minimise {minimise}"
 
     p = player.Player(s, game)
-    first = p.settle()
-    p.keep(first, "first-state")
-    assert first.score == "0", f"the score reads {first.score!r} at the start"
-    assert first.target == player.TARGET_START, f"the target at {first.targets} at the start"
-    assert len(first.balls) == 1, f"balls at {first.balls} at the start: the second one is shown"
+    p.first_state()
 
     # Weston's own shortcut un-maximises the window it has focused: the game window goes back to
     # filling the screen.
@@ -42,10 +38,7 @@ def test_wayland_game(s, binary):
     s.wait(program.game_on_top, 5, "the game window stayed un-maximised")
 
     tally = player.Tally()
-    after, caught = p.catch(tally)
-    p.keep(after, "first-catch")
-    assert caught, "the first move onto the target met a ball"
-    assert after.score == "1", f"the score reads {after.score!r} after the first catch"
+    p.first_catch(tally)
 
     # Down to "0", then a ball.
     p.touch_ball(program.box_shown)
