@@ -84,7 +84,7 @@ struct Sprites {
     };
     std::unordered_map<const Control*, Look> looks;
     std::vector<xcb_rectangle_t> plain; // strips of bare background, filled by the server
-    uint32_t background = 0; // the surface's colour as a pixel of the window
+    uint32_t background = 0; // the surface's colour as a pixel of the window (a new context's)
 
     explicit Sprites(Window& w)
         : window(w)
@@ -154,7 +154,11 @@ struct Sprites {
         ratio = window.surface->devicePixelRatioF();
         offset = window.surface->mapTo(&window, QPoint());
         surface = device(window.surface->rect());
-        background = resolve(window.form.layout.backColor).rgb() & 0xffffff;
+        // The fills are in the surface's colour, set once on the graphics context.
+        if (const uint32_t colour = resolve(window.form.layout.backColor).rgb() & 0xffffff; colour != background) {
+            background = colour;
+            xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &background);
+        }
     }
 
     // A logical rectangle of the surface on whole device pixels of the window, as a child window
@@ -180,25 +184,29 @@ struct Sprites {
         }
     }
 
-    // The box as the surface would paint it, at its size in device pixels, kept on the server.
-    const Look& look(const PictureBox& box, const QSize& size)
+    // A box as the surface would paint it, or an image's picture over the surface's colour, at its
+    // size in device pixels, kept on the server.
+    const Look& look(const Control& c, const QSize& size)
     {
-        Look& l = looks[&box];
+        Look& l = looks[&c];
         if (l.pixmap && l.size == size && l.ratio == ratio)
             return l;
         if (l.pixmap)
             xcb_free_pixmap(connection, l.pixmap);
+        const bool isBox = c.kind() == Control::Kind::pictureBox;
+        const auto* box = isBox ? &static_cast<const PictureBox&>(c) : nullptr;
+        const Picture picture = isBox ? box->picture : static_cast<const Image&>(c).picture;
         QImage image(size, QImage::Format_RGB32);
-        image.fill(resolve(box.backColor));
+        image.fill(isBox ? resolve(box->backColor) : resolve(window.form.layout.backColor));
         {
             QPainter p(&image);
-            const QPixmap& picture = ratio == 1 ? pixmap(box.picture) : pixmap(box.picture, ratio);
+            const QPixmap& drawn = ratio == 1 ? pixmap(picture) : pixmap(picture, ratio);
             // The rendition one to one from its corner, as the surface draws it.
-            p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), picture, QRectF(QPointF(0, 0), QSizeF(size)));
-            if (box.borderStyle != 0) {
+            p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), drawn, QRectF(QPointF(0, 0), QSizeF(size)));
+            if (isBox && box->borderStyle != 0) {
                 p.scale(ratio, ratio);
                 p.setPen(resolve(colour::windowText));
-                p.drawRect(QRect(QPoint(0, 0), surfaceRect(box).size()).adjusted(0, 0, -1, -1));
+                p.drawRect(QRect(QPoint(0, 0), surfaceRect(c).size()).adjusted(0, 0, -1, -1));
             }
         }
         l = {size, ratio, xcb_generate_id(connection)};
@@ -207,19 +215,28 @@ struct Sprites {
         return l;
     }
 
-    // The box at its place, within the surface as a child window would be: a ball that stands
-    // out of the top edge shows only its lower part.
-    void copy(const PictureBox& box, const QRect& at)
+    // Where an image's picture lies, in device pixels of the window.
+    QRect pictureRect(const Image& image) const
     {
-        const QRect visible = at & surface;
-        if (visible.isEmpty())
+        return device(QRect(surfaceRect(image).topLeft(), pixmap(image.picture).size()));
+    }
+
+    // The part of a look that falls in the area, at its place.
+    void copyPart(const Control& c, const QRect& at, const QRect& area)
+    {
+        const QRect part = at & area & surface;
+        if (part.isEmpty())
             return;
-        const Look& l = look(box, at.size());
-        const QPoint from = visible.topLeft() - at.topLeft();
-        xcb_copy_area(connection, l.pixmap, id, gc, int16_t(from.x()), int16_t(from.y()), int16_t(visible.x()),
-            int16_t(visible.y()), uint16_t(visible.width()), uint16_t(visible.height()));
+        const Look& l = look(c, at.size());
+        const QPoint from = part.topLeft() - at.topLeft();
+        xcb_copy_area(connection, l.pixmap, id, gc, int16_t(from.x()), int16_t(from.y()), int16_t(part.x()),
+            int16_t(part.y()), uint16_t(part.width()), uint16_t(part.height()));
         queued = true;
     }
+
+    // The box at its place, within the surface as a child window would be: a ball that stands
+    // out of the top edge shows only its lower part.
+    void copy(const PictureBox& box, const QRect& at) { copyPart(box, at, at); }
 
     // The shown boxes that meet the area, bottom first, whole.
     void copyOver(const QRegion& area)
@@ -230,14 +247,15 @@ struct Sprites {
                     copy(static_cast<const PictureBox&>(*c), d);
     }
 
-    // Whether the surface shows only its colour there: no label, image or button lies on it
-    // (within a device pixel, which a scaled picture's edge may reach).
-    bool bare(const QRect& strip) const
+    // Whether the server can draw what lies under the boxes there: the surface's colour and
+    // images, but no label or button (within a device pixel, which a scaled picture's edge may
+    // reach).
+    bool drawable(const QRect& strip) const
     {
         for (Control* c : window.form.controls()) {
             const auto kind = c->kind();
-            if ((kind == Control::Kind::label || kind == Control::Kind::image || kind == Control::Kind::button)
-                && shown(*c) && device(surfaceRect(*c)).adjusted(-1, -1, 1, 1).intersects(strip))
+            if ((kind == Control::Kind::label || kind == Control::Kind::button) && shown(*c)
+                && device(surfaceRect(*c)).adjusted(-1, -1, 1, 1).intersects(strip))
                 return false;
         }
         return true;
@@ -246,24 +264,36 @@ struct Sprites {
     void moved(const QRect& before, const QRect& now)
     {
         const QRect was = device(before), is = device(now);
-        // What the box no longer covers shows the surface under it again: its bare colour, filled
-        // by the server, or else whatever lies there, which the toolkit repaints at the end of the
-        // pass, boxes after.
+        // What the box no longer covers shows the surface under it again: its colour and the
+        // images on it, drawn by the server from their looks, or else whatever lies there (a
+        // label), which the toolkit repaints at the end of the pass, boxes after.
         plain.clear();
+        QRegion filled;
         for (const QRect& uncovered : QRegion(was) - QRegion(is)) {
             const QRect strip = uncovered & surface;
             if (strip.isEmpty())
                 continue;
-            if (bare(strip))
-                plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
-            else
+            if (!drawable(strip)) {
                 updateSurface(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect());
+                continue;
+            }
+            plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
+            filled += strip;
         }
-        if (!plain.empty()) {
-            xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &background);
-            xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
-            queued = true;
+        if (plain.empty()) {
+            copyOver(QRegion(was) | QRegion(is));
+            return;
         }
+        xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
+        queued = true;
+        // Images in layout order, a later one over an earlier one, as the surface paints them.
+        for (Control* c : window.form.controls())
+            if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
+                const auto& image = static_cast<const Image&>(*c);
+                const QRect at = pictureRect(image);
+                for (const QRect& strip : filled)
+                    copyPart(image, at, strip);
+            }
         copyOver(QRegion(was) | QRegion(is));
     }
 
