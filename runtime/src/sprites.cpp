@@ -1,7 +1,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -238,12 +237,12 @@ struct Sprites {
     // out of the top edge shows only its lower part.
     void copy(const PictureBox& box, const QRect& at) { copyPart(box, at, at); }
 
-    // The shown boxes that meet the area, bottom first, whole.
-    void copyOver(const QRegion& area)
+    // The shown boxes that meet either rectangle, bottom first, whole.
+    void copyOver(const QRect& one, const QRect& other)
     {
         for (Control* c : window.form.controls())
             if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c))
-                if (const QRect d = device(surfaceRect(*c)); area.intersects(d))
+                if (const QRect d = device(surfaceRect(*c)); d.intersects(one) || d.intersects(other))
                     copy(static_cast<const PictureBox&>(*c), d);
     }
 
@@ -268,39 +267,53 @@ struct Sprites {
         // images on it, drawn by the server from their looks, or else whatever lies there (a
         // label), which the toolkit repaints at the end of the pass, boxes after.
         plain.clear();
-        QRegion filled;
-        for (const QRect& uncovered : QRegion(was) - QRegion(is)) {
+        for (const QRect& uncovered : minus(was, is)) {
             const QRect strip = uncovered & surface;
             if (strip.isEmpty())
                 continue;
-            if (!drawable(strip)) {
+            if (drawable(strip))
+                plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
+            else
                 updateSurface(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect());
-                continue;
-            }
-            plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
-            filled += strip;
         }
-        if (plain.empty()) {
-            copyOver(QRegion(was) | QRegion(is));
-            return;
+        if (!plain.empty()) {
+            xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
+            queued = true;
+            // Images in layout order, a later one over an earlier one, as the surface paints them.
+            for (Control* c : window.form.controls())
+                if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
+                    const auto& image = static_cast<const Image&>(*c);
+                    const QRect at = pictureRect(image);
+                    for (const xcb_rectangle_t& r : plain)
+                        copyPart(image, at, QRect(r.x, r.y, r.width, r.height));
+                }
         }
-        xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
-        queued = true;
-        // Images in layout order, a later one over an earlier one, as the surface paints them.
-        for (Control* c : window.form.controls())
-            if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
-                const auto& image = static_cast<const Image&>(*c);
-                const QRect at = pictureRect(image);
-                for (const QRect& strip : filled)
-                    copyPart(image, at, strip);
-            }
-        copyOver(QRegion(was) | QRegion(is));
+        copyOver(was, is);
+    }
+
+    // The rectangles of a that b does not cover: the bands above and below b, and the parts left
+    // and right of it in between. A ball's step leaves two of them.
+    static std::vector<QRect> minus(const QRect& a, const QRect& b)
+    {
+        if (!a.intersects(b))
+            return a.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{a};
+        std::vector<QRect> parts;
+        const QRect middle(QPoint(a.left(), std::max(a.top(), b.top())), QPoint(a.right(), std::min(a.bottom(), b.bottom())));
+        if (a.top() < b.top())
+            parts.emplace_back(QPoint(a.left(), a.top()), QPoint(a.right(), b.top() - 1));
+        if (a.bottom() > b.bottom())
+            parts.emplace_back(QPoint(a.left(), b.bottom() + 1), QPoint(a.right(), a.bottom()));
+        if (a.left() < b.left())
+            parts.emplace_back(QPoint(a.left(), middle.top()), QPoint(b.left() - 1, middle.bottom()));
+        if (a.right() > b.right())
+            parts.emplace_back(QPoint(b.right() + 1, middle.top()), QPoint(a.right(), middle.bottom()));
+        return parts;
     }
 
     void redrawAll()
     {
         measure();
-        copyOver(QRegion(surface));
+        copyOver(surface, surface);
     }
 };
 
