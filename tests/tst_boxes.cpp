@@ -19,8 +19,14 @@ namespace {
 
 PictureBoxLayout ball(float left, float top)
 {
-    return {.left = left, .top = top, .width = 1635, .height = 1620, .picture = pictures::ball,
-        .backColor = colour::desktop, .autoSize = true, .borderStyle = 0};
+    return {.left = left,
+        .top = top,
+        .width = 1635,
+        .height = 1620,
+        .picture = pictures::ball,
+        .backColor = colour::desktop,
+        .autoSize = true,
+        .borderStyle = 0};
 }
 
 // A menu bar above the surface, a label, an image, and two balls, the later one on top.
@@ -33,7 +39,12 @@ public:
 
     Menu fichier{this, {.caption = "fichier"}};
     Label Label1{this,
-        {.caption = "repère", .left = 5400, .top = 600, .width = 1500, .height = 600, .foreColor = 0x00FFFFFF,
+        {.caption = "repère",
+            .left = 5400,
+            .top = 600,
+            .width = 1500,
+            .height = 600,
+            .foreColor = 0x00FFFFFF,
             .backColor = 0x00800000}};
     Image Image1{this, {.left = 1500, .top = 1500, .width = 2775, .height = 2505, .picture = pictures::target}};
     PictureBox A{this, ball(0, 0)};
@@ -104,7 +115,8 @@ private slots:
         look.fill(detail::resolve(colour::desktop));
         {
             QPainter p(&look);
-            const QPixmap& picture = ratio == 1 ? detail::pixmap(pictures::ball) : detail::pixmap(pictures::ball, ratio);
+            const QPixmap& picture
+                = ratio == 1 ? detail::pixmap(pictures::ball) : detail::pixmap(pictures::ball, ratio);
             const QRectF all(QPointF(0, 0), QSizeF(look.size()));
             p.drawPixmap(all, picture, all); // one to one, whatever the picture's own ratio
         }

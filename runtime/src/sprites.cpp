@@ -21,8 +21,8 @@
 // pixmap, and a move is one copy of that pixmap to the box's new place and one fill of the strips
 // it uncovered with the surface's colour (where a label or an image lies under a strip, the
 // toolkit repaints it). The toolkit paints the window without its boxes, and after it has put
-// any part of it on the screen the boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the surface paints the
-// boxes above its labels and images.
+// any part of it on the screen the boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the
+// surface paints the boxes above its labels and images.
 
 namespace forms::detail {
 
@@ -168,7 +168,8 @@ struct Sprites {
             return {};
         const auto edge = [this](int v) { return qRound(v * ratio); };
         const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
-        return QRect(QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
+        return QRect(
+            QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
     }
 
     // An image onto a pixmap, in requests the server takes.
@@ -272,7 +273,8 @@ struct Sprites {
             if (strip.isEmpty())
                 continue;
             if (drawable(strip))
-                plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
+                plain.push_back(
+                    {int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
             else
                 updateSurface(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect());
         }
@@ -298,7 +300,8 @@ struct Sprites {
         if (!a.intersects(b))
             return a.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{a};
         std::vector<QRect> parts;
-        const QRect middle(QPoint(a.left(), std::max(a.top(), b.top())), QPoint(a.right(), std::min(a.bottom(), b.bottom())));
+        const QRect middle(
+            QPoint(a.left(), std::max(a.top(), b.top())), QPoint(a.right(), std::min(a.bottom(), b.bottom())));
         if (a.top() < b.top())
             parts.emplace_back(QPoint(a.left(), a.top()), QPoint(a.right(), b.top() - 1));
         if (a.bottom() > b.bottom())
