@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -295,21 +296,30 @@ struct Sprites {
 
     // The rectangles of a that b does not cover: the bands above and below b, and the parts left
     // and right of it in between. A ball's step leaves two of them.
-    static std::vector<QRect> minus(const QRect& a, const QRect& b)
+    struct Parts {
+        std::array<QRect, 4> rects;
+        int n = 0;
+        void add(const QRect& r) { rects[size_t(n++)] = r; }
+        const QRect* begin() const { return rects.data(); }
+        const QRect* end() const { return rects.data() + n; }
+    };
+    static Parts minus(const QRect& a, const QRect& b)
     {
-        if (!a.intersects(b))
-            return a.isEmpty() ? std::vector<QRect>{} : std::vector<QRect>{a};
-        std::vector<QRect> parts;
-        const QRect middle(
-            QPoint(a.left(), std::max(a.top(), b.top())), QPoint(a.right(), std::min(a.bottom(), b.bottom())));
+        Parts parts;
+        if (!a.intersects(b)) {
+            if (!a.isEmpty())
+                parts.add(a);
+            return parts;
+        }
+        const int top = std::max(a.top(), b.top()), bottom = std::min(a.bottom(), b.bottom());
         if (a.top() < b.top())
-            parts.emplace_back(QPoint(a.left(), a.top()), QPoint(a.right(), b.top() - 1));
+            parts.add(QRect(QPoint(a.left(), a.top()), QPoint(a.right(), b.top() - 1)));
         if (a.bottom() > b.bottom())
-            parts.emplace_back(QPoint(a.left(), b.bottom() + 1), QPoint(a.right(), a.bottom()));
+            parts.add(QRect(QPoint(a.left(), b.bottom() + 1), QPoint(a.right(), a.bottom())));
         if (a.left() < b.left())
-            parts.emplace_back(QPoint(a.left(), middle.top()), QPoint(b.left() - 1, middle.bottom()));
+            parts.add(QRect(QPoint(a.left(), top), QPoint(b.left() - 1, bottom)));
         if (a.right() > b.right())
-            parts.emplace_back(QPoint(b.right() + 1, middle.top()), QPoint(a.right(), middle.bottom()));
+            parts.add(QRect(QPoint(b.right() + 1, top), QPoint(a.right(), bottom)));
         return parts;
     }
 
