@@ -96,6 +96,11 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         field f;
+        // A window made here goes before the test ends, whatever its course.
+        struct Unload {
+            field& f;
+            ~Unload() { f.destroy(); }
+        } unload{f};
         f.show();
         QWidget* window = f.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -337,7 +337,9 @@ void SpritesDeleter::operator()(Sprites* sprites) const
 
 void startBoxes(Window& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const auto& all = window.form.controls();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || std::none_of(all.begin(), all.end(), [](Control* c) { return c->kind() == Control::Kind::pictureBox; }))
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     connection = x11 ? x11->connection() : nullptr;
