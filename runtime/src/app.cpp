@@ -12,6 +12,7 @@
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
 #include "runtime/src/startup.h"
+#include "runtime/src/warmup.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -157,6 +158,7 @@ int run(int argc, char** argv, const Project& project)
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
     guard.reset();
+    detail::Warmup warmup;
     PointerWatch watch;
     app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.
@@ -166,6 +168,7 @@ int run(int argc, char** argv, const Project& project)
     if (!project.icon.empty())
         QApplication::setWindowIcon(detail::icon(project.icon));
     detail::dispatch([&] { project.startup().show(); });
+    warmup.finish();
     if (ending)
         return 1;
     return QApplication::exec();
