@@ -165,9 +165,20 @@ int run(int argc, char** argv, const Project& project)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
     detail::describeToDesktop(project);
-    if (!project.icon.empty())
-        QApplication::setWindowIcon(detail::icon(project.icon));
-    detail::dispatch([&] { project.startup().show(); });
+    const auto applicationIcon = [&] {
+        if (!project.icon.empty() && QApplication::windowIcon().isNull())
+            QApplication::setWindowIcon(detail::icon(project.icon));
+    };
+    detail::dispatch([&] {
+        FormBase& first = project.startup();
+        // The toolkit gives a new window the application's icon, then the window's own: a first
+        // window with an icon of its own is shown before the application's icon is set, so that
+        // every size of the icon is converted and sent to the display once, not twice.
+        if (first.layout.icon.empty())
+            applicationIcon();
+        first.show();
+    });
+    applicationIcon();
     warmup.finish();
     if (ending)
         return 1;

@@ -220,9 +220,7 @@ void FormBase::load()
     auto* w = new detail::Window(*this);
     window_ = w;
     w->setWindowTitle(QString::fromUtf8(layout.caption.data(), qsizetype(layout.caption.size())));
-    // A window without an icon of its own shows the application's: setting the same one again
-    // would have the toolkit convert every size of it and send it to the display a second time.
-    if (!layout.icon.empty() && detail::icon(layout.icon).cacheKey() != QGuiApplication::windowIcon().cacheKey())
+    if (!layout.icon.empty())
         w->setWindowIcon(detail::icon(layout.icon));
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint;
