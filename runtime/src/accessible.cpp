@@ -7,8 +7,8 @@
 #include "runtime/form.h"
 #include "runtime/src/native.h"
 
-// What a window shows, told to assistive technology. Buttons, picture boxes and menus are widgets
-// of their own and the toolkit speaks for them; the labels and images are only drawn on the
+// What a window shows, told to assistive technology. Buttons and menus are widgets of their own
+// and the toolkit speaks for them; the labels, images and picture boxes are only drawn on the
 // window's surface, so the surface speaks for them: its children are the window's controls that
 // have a place (all but menus and timers), shown or hidden, in layout order, the drawn ones as
 // objects of their own. A label is static text named by what it shows; an image or a picture box
@@ -25,12 +25,13 @@ QString text(std::string_view s)
 
 bool onSurface(const Control& c)
 {
-    return c.kind() == Control::Kind::label || c.kind() == Control::Kind::image;
+    return c.kind() == Control::Kind::label || c.kind() == Control::Kind::image
+        || c.kind() == Control::Kind::pictureBox;
 }
 
 bool placed(const Control& c)
 {
-    return onSurface(c) || c.kind() == Control::Kind::pictureBox || c.kind() == Control::Kind::button;
+    return onSurface(c) || c.kind() == Control::Kind::button;
 }
 
 QString graphicName(std::string_view toolTip, Picture picture)
@@ -38,7 +39,7 @@ QString graphicName(std::string_view toolTip, Picture picture)
     return text(toolTip.empty() ? picture.name : toolTip);
 }
 
-// A label or an image of a surface. It has no object of its own, so the toolkit's cache keeps it
+// A label, an image or a picture box of a surface. It has no object of its own, so the toolkit's cache keeps it
 // by id, and the window forgets it when it unloads.
 class Drawn : public QAccessibleInterface, public QAccessibleImageInterface {
 public:
@@ -66,6 +67,8 @@ public:
         if (t == QAccessible::Name) {
             if (const Label* l = label())
                 return QString::fromStdString(l->Caption.stored());
+            if (control_.kind() == Control::Kind::pictureBox)
+                return graphicName({}, static_cast<const PictureBox&>(control_).picture);
             const auto& image = static_cast<const Image&>(control_);
             return graphicName(image.ToolTipText, image.picture);
         }
@@ -195,31 +198,6 @@ private:
     FormBase& form_;
 };
 
-class PictureBoxInterface : public QAccessibleWidget, public QAccessibleImageInterface {
-public:
-    PictureBoxInterface(QWidget* widget, const PictureBox& box)
-        : QAccessibleWidget(widget, QAccessible::Graphic)
-        , name_(graphicName({}, box.picture))
-    {
-    }
-
-    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? name_ : QString(); }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ImageInterface)
-            return static_cast<QAccessibleImageInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString imageDescription() const override { return name_; }
-    QSize imageSize() const override { return widget()->size(); }
-    QPoint imagePosition() const override { return rect().topLeft(); }
-
-private:
-    const QString name_;
-};
-
 // A message box is an alert: a reader says its title and its text as it opens, as it does for
 // the system's own.
 class MessageBoxInterface : public QAccessibleWidget {
@@ -244,19 +222,12 @@ QAccessibleInterface* factory(const QString& key, QObject* object)
 {
     if (key == QLatin1String("QMessageBox"))
         return new MessageBoxInterface(static_cast<QWidget*>(object));
-    // The surface and the picture boxes are plain widgets to the toolkit: they are known by their
-    // window.
+    // The surface is a plain widget to the toolkit: it is known by its window.
     if (key != QLatin1String("QWidget") || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
     if (auto* w = dynamic_cast<Window*>(widget->parentWidget()); w && w->surface == widget)
         return new SurfaceInterface(widget, w->form);
-    auto* w = widget->parentWidget() ? dynamic_cast<Window*>(widget->parentWidget()->parentWidget()) : nullptr;
-    if (!w)
-        return nullptr;
-    for (Control* c : w->form.controls())
-        if (c->kind() == Control::Kind::pictureBox && c->native() && c->native()->widget == widget)
-            return new PictureBoxInterface(widget, static_cast<PictureBox&>(*c));
     return nullptr;
 }
 
@@ -280,19 +251,23 @@ void makeAccessible()
 
 void accessibleChanged(Control& c, const void* property)
 {
-    // With no assistive technology listening there is no one to tell.
-    if (!QAccessible::isActive() || !placed(c) || !c.native())
+    if (!placed(c) || !c.native())
         return;
     const auto& p = static_cast<const PlacedControl&>(c);
+    // A move made by a timer's tick is animation: told at every step it would drown a reader in
+    // events, so its place is only read when asked for.
+    const bool moved = property == &p.Left || property == &p.Top || property == &p.Width || property == &p.Height;
+    if (moved && servingTimers())
+        return;
+    // With no assistive technology listening there is no one to tell.
+    if (!QAccessible::isActive())
+        return;
     if (property == &p.Visible) {
         // A widget tells of its own showing and hiding.
         if (onSurface(c))
             notify(interfaceOf(c), p.Visible.stored() ? QAccessible::ObjectShow : QAccessible::ObjectHide);
-    } else if (property == &p.Left || property == &p.Top || property == &p.Width || property == &p.Height) {
-        // A move made by a timer's tick is animation: told at every step it would drown a reader
-        // in events, so its place is only read when asked for.
-        if (!servingTimers())
-            notify(interfaceOf(c), QAccessible::LocationChanged);
+    } else if (moved) {
+        notify(interfaceOf(c), QAccessible::LocationChanged);
     } else if (c.kind() == Control::Kind::label && property == &static_cast<const Label&>(c).Caption) {
         notify(interfaceOf(c), QAccessible::NameChanged);
     }

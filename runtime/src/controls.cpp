@@ -1,7 +1,5 @@
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <vector>
@@ -139,58 +137,6 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// A picture box: a child window that shows its picture, or its back colour where it has none.
-class PictureBoxWidget : public QWidget {
-public:
-    PictureBoxWidget(PictureBox& box, QWidget* parent)
-        : QWidget(parent)
-        , box_(&box)
-    {
-        setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    void detach() { box_ = nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (!box_)
-            return;
-        QPainter p(this);
-        fillRegion(p, *this, event->region(), resolve(box_->backColor));
-        drawPictureIn(p, *this, QPoint(0, 0), box_->picture, event->region());
-        if (box_->borderStyle != 0) {
-            p.setPen(resolve(colour::windowText));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        // The surface finds what lies under the pointer, this box or what it misses by a pixel.
-        if (box_)
-            surfaceMotion(*parentWidget(), mapToParent(event->position()), *event);
-    }
-
-private:
-    PictureBox* box_;
-};
-
-void place(PictureBox& box)
-{
-    QWidget* w = box.native()->widget;
-    if (!w)
-        return;
-    QSize size(px(box.Width.stored()), px(box.Height.stored()));
-    if (box.autoSize) {
-        const QPixmap& picture = pixmap(box.picture);
-        if (!picture.isNull())
-            size = picture.deviceIndependentSize().toSize();
-    }
-    w->setGeometry(QRect(QPoint(px(box.Left.stored()), px(box.Top.stored())), size));
-    w->setVisible(box.Visible.stored());
-}
-
 void place(CommandButton& button)
 {
     auto* w = static_cast<QPushButton*>(button.native()->widget.data());
@@ -215,7 +161,7 @@ void redraw(Control& c)
 
 // Handlers often write several properties of one control in a row (a ball's step writes Top,
 // then Left). Within a batch, a placed control's appearance is brought up to date once, when the
-// outermost batch ends, rather than at each write: one move of its widget, one repaint of its old
+// outermost batch ends, rather than at each write: one move on the screen, one repaint of its old
 // and new places, and no repaint of the places it only passed through in between.
 int batches = 0;
 std::vector<Control*> pending;
@@ -227,9 +173,13 @@ void apply(Control& c)
     case Control::Kind::image:
         redraw(c);
         break;
-    case Control::Kind::pictureBox:
-        place(static_cast<PictureBox&>(c));
+    case Control::Kind::pictureBox: {
+        Native* n = c.native();
+        const QRect now = static_cast<PlacedControl&>(c).Visible.stored() ? surfaceRect(c) : QRect();
+        boxMoved(c, n->painted, now);
+        n->painted = now;
         break;
+    }
     case Control::Kind::button:
         place(static_cast<CommandButton&>(c));
         break;
@@ -259,12 +209,10 @@ void realise(Control& c, Window& window)
     case Control::Kind::image:
         n->painted = surfaceRect(c);
         break;
-    case Control::Kind::pictureBox: {
-        auto& box = static_cast<PictureBox&>(c);
-        n->widget = new PictureBoxWidget(box, window.surface);
-        place(box);
+    case Control::Kind::pictureBox:
+        // Drawn with the window's first paint.
+        n->painted = static_cast<PictureBox&>(c).Visible.stored() ? surfaceRect(c) : QRect();
         break;
-    }
     case Control::Kind::button: {
         auto& button = static_cast<CommandButton&>(c);
         auto* w = new QPushButton(window.surface);
@@ -307,8 +255,6 @@ void unrealise(Control& c)
     pending.erase(std::remove(pending.begin(), pending.end(), &c), pending.end());
     if (c.kind() == Control::Kind::timer)
         unschedule(static_cast<Timer&>(c));
-    if (c.kind() == Control::Kind::pictureBox && n->widget)
-        static_cast<PictureBoxWidget*>(n->widget.data())->detach();
     if (n->action)
         n->action->disconnect();
     if (n->widget && c.kind() == Control::Kind::button)
@@ -327,8 +273,10 @@ void changed(Control& c, const void* property)
     case Control::Kind::image:
     case Control::Kind::pictureBox:
     case Control::Kind::button:
-        if (batches == 0)
+        if (batches == 0) {
             apply(c);
+            sendBoxes();
+        }
         else if (std::find(pending.begin(), pending.end(), &c) == pending.end())
             pending.push_back(&c);
         break;
@@ -387,6 +335,7 @@ void applyChanges()
     for (Control* c : now)
         if (c->native())
             apply(*c);
+    sendBoxes();
 }
 
 } // namespace detail

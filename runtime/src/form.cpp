@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/form.h"
 #include "runtime/src/native.h"
@@ -48,19 +50,15 @@ public:
         return top;
     }
 
-    // The picture box under the pointer, if any: Qt sends motion to a child widget from a
-    // rounded logical position, which on a scaled screen can be a device pixel off its picture,
-    // so the surface decides for its picture boxes too. The last one made lies on top.
+    // The picture box under the pointer, if any: picture boxes lie above labels and images, and
+    // the last one made lies on top.
     PictureBox* boxAt(const QPoint& pixel) const
     {
         PictureBox* top = nullptr;
-        for (Control* c : form_.controls()) {
-            if (c->kind() != Control::Kind::pictureBox || !c->native() || !shown(*c))
-                continue;
-            const QWidget* w = c->native()->widget;
-            if (w && covers(*this, w->geometry(), pixel))
+        for (Control* c : form_.controls())
+            if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c)
+                && covers(*this, surfaceRect(*c), pixel))
                 top = static_cast<PictureBox*>(c);
-        }
         return top;
     }
 
@@ -72,7 +70,7 @@ public:
         const int b = buttons(event.buttons()), s = shift(event.modifiers());
         const QPoint pixel = pointer.pixel;
         if (PictureBox* box = boxAt(pixel)) {
-            const QPointF at = pos - QPointF(box->native()->widget->pos());
+            const QPointF at = pos - QPointF(surfaceRect(*box).topLeft());
             const MouseMoveHandler& handler = box->onMouseMove;
             if (handler)
                 dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
@@ -114,6 +112,12 @@ protected:
             drawCaption(p, r, QString::fromStdString(label.Caption.stored()));
             p.restore();
         });
+        if (form_.window()->boxesOnServer)
+            return;
+        for (Control* c : form_.controls())
+            if (c->kind() == Control::Kind::pictureBox && shown(*c)
+                && event->region().intersects(logicalBounds(*this, surfaceRect(*c))))
+                paintBox(p, *this, static_cast<PictureBox&>(*c), event->region());
     }
 
     void mouseMoveEvent(QMouseEvent* event) override { motion(event->position(), *event); }
@@ -146,19 +150,33 @@ private:
 QRect surfaceRect(const Control& c)
 {
     const auto& placed = static_cast<const PlacedControl&>(c);
-    return QRect(
-        px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
+    QRect r(px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
+    // A picture box that sizes itself takes the size of its picture.
+    if (c.kind() == Control::Kind::pictureBox) {
+        const auto& box = static_cast<const PictureBox&>(c);
+        if (box.autoSize) {
+            const QPixmap& picture = pixmap(box.picture);
+            if (!picture.isNull())
+                r.setSize(picture.deviceIndependentSize().toSize());
+        }
+    }
+    return r;
 }
 
-void surfaceMotion(QWidget& surface, QPointF pos, const QMouseEvent& event)
+namespace {
+bool repaintsAsked = false;
+} // namespace
+
+bool takeRepaintsAsked()
 {
-    static_cast<Surface&>(surface).motion(pos, event);
+    return std::exchange(repaintsAsked, false);
 }
 
 void updateSurface(FormBase& form, const QRect& rect)
 {
     if (!form.window() || !form.window()->surface)
         return;
+    repaintsAsked = true;
     QWidget* surface = form.window()->surface;
     // At a ratio that is not whole, a rectangle's edges lie on the nearest device pixels, which
     // can be past its logical edges: one logical pixel more on each side takes them in.
@@ -170,6 +188,27 @@ Window::Window(FormBase& f)
     : form(f)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+bool Window::event(QEvent* event)
+{
+    const bool done = QMainWindow::event(event);
+    // The toolkit has just painted what changed and put it on the screen, without the boxes.
+    if (event->type() == QEvent::UpdateRequest)
+        windowFlushed(*this);
+    return done;
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    // An expose is answered from the backing store, which holds no box when the X server draws
+    // them: the window's own handling runs first, then the boxes go back on top.
+    if (boxesOnServer && watched == static_cast<QObject*>(windowHandle()) && event->type() == QEvent::Expose) {
+        watched->event(event);
+        windowFlushed(*this);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Window::closeEvent(QCloseEvent* event)
@@ -236,6 +275,7 @@ void FormBase::load()
         detail::addTitleBar(*w, layout);
     w->surface = new detail::Surface(*this, w);
     w->setCentralWidget(w->surface);
+    detail::startBoxes(*w);
     if (layout.mousePointer == 99 && !layout.mouseIcon.empty())
         w->surface->setCursor(detail::cursor(layout.mouseIcon, w->devicePixelRatioF()));
     for (Control* c : controls_)
@@ -263,6 +303,8 @@ void FormBase::show()
     else if (w->isMinimized())
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
+    if (!w->shownOnce && w->boxesOnServer && w->windowHandle())
+        w->windowHandle()->installEventFilter(w);
     w->shownOnce = true;
     // The offscreen platform of the tests has no stacking to change, and says so at each call.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <functional>
+#include <memory>
 
 #include "runtime/controls.h"
 #include "runtime/form.h"
@@ -18,7 +19,6 @@
 
 class QAction;
 class QMenu;
-class QMouseEvent;
 class QPainter;
 class QRegion;
 
@@ -57,19 +57,23 @@ Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos);
 bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
 void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
 QRect logicalBounds(const QWidget& widget, const QRect& logical);
-// Pointer motion over a window's surface or one of its picture boxes, at pos on the surface.
-void surfaceMotion(QWidget& surface, QPointF pos, const QMouseEvent& event);
 // Fills the region, and draws the parts of a picture placed at `at` on the widget that lie in the
 // region (drawing.cpp).
 void fillRegion(QPainter& painter, const QWidget& widget, const QRegion& region, const QColor& colour);
 void drawPictureIn(QPainter& painter, const QWidget& widget, QPoint at, Picture picture, const QRegion& region);
 
 struct Native {
-    QPointer<QWidget> widget; // picture box or button
+    QPointer<QWidget> widget; // button
     QPointer<QAction> action; // menu entry
     QPointer<QMenu> menu; // menu entry with entries under it
-    QRect painted; // where a label or an image was last drawn on the surface
+    QRect painted; // where a label, an image or a picture box was last drawn on the surface
     QFont font; // a label's font, resolved once per load
+};
+
+// The picture boxes of a window drawn by the X server (sprites.cpp).
+struct Sprites;
+struct SpritesDeleter {
+    void operator()(Sprites* sprites) const;
 };
 
 // A window's top-level widget: the menu bar, if the layout has menus, above the surface.
@@ -78,14 +82,36 @@ struct Window : QMainWindow {
     FormBase& form;
     QWidget* surface = nullptr; // the client area, below the menu bar
     bool shownOnce = false;
+    // Where the picture boxes are drawn: by the surface as it paints, or on an X11 display by
+    // the X server, over what the toolkit paints (sprites.cpp).
+    bool boxesOnServer = false;
+    std::unique_ptr<Sprites, SpritesDeleter> sprites;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// The picture boxes. Picture boxes lie above every label and image, a later one above an earlier
+// one. The game's timers move them at every frame, so on an X11 display the X server draws them
+// from copies of their looks kept on it: a move is a copy of the box to its new place and a fill
+// of the strips it uncovered, with no painting by the toolkit at all. Elsewhere the surface
+// paints them with the rest.
+void startBoxes(Window& window);
+// A box drawn at `before` is now at `now` (logical rectangles on the surface, empty where hidden).
+void boxMoved(Control& box, const QRect& before, const QRect& now);
+// After the toolkit put any part of the window on the screen, which it does without the boxes.
+void windowFlushed(Window& window);
+// Sends what the moves of a pass asked the X server for, at once.
+void sendBoxes();
+void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box, const QRegion& region);
 
 // The client area: it draws the background, the labels and the images, and sends pointer motion
 // to the topmost shown label or image under the pointer.
 void updateSurface(FormBase& form, const QRect& rect);
+// Whether the surfaces were asked to repaint since the last call.
+bool takeRepaintsAsked();
 QRect surfaceRect(const Control& control);
 
 // Builds and tears down a control's widgets as its window loads and unloads.

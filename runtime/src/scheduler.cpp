@@ -120,9 +120,11 @@ void wake()
     if (wakeObserver)
         wakeObserver(due, woke, served);
     rearm();
-    // Paint what the pass moved now, in this wake-up of the event loop, rather than in another one
-    // that the toolkit's posted repaint request would cost.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    // Paint what the pass changed now, in this wake-up of the event loop, rather than in another
+    // one that the toolkit's posted repaint request would cost. Only when it changed something
+    // that the toolkit paints: asked for nothing, the toolkit would still wake its loop once more.
+    if (takeRepaintsAsked())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 // What wakes the scheduler at the next due time. The toolkit's timers count whole milliseconds

@@ -1,0 +1,387 @@
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+#ifdef IVRANDEL_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include "runtime/form.h"
+#include "runtime/src/native.h"
+
+// The picture boxes. The game's balls are picture boxes that its timers move at every frame, so
+// that moving one is the program's steady work while it is played. Drawn by the toolkit, a move
+// costs a repaint of the uncovered strips, a paint of the box and a flush of both to the screen:
+// on an X11 display that is more than the X server spends on the move itself, whatever the
+// window's size. So there the X server draws the boxes: each box's look is kept on it as a
+// pixmap, and a move is one copy of that pixmap to the box's new place and one fill of the strips
+// it uncovered with the surface's colour (where a label or an image lies under a strip, the
+// toolkit repaints it). The toolkit paints the window without its boxes, and after it has put
+// any part of it on the screen the boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the surface paints the
+// boxes above its labels and images.
+
+namespace forms::detail {
+
+namespace {
+
+bool shown(const Control& c)
+{
+    return static_cast<const PlacedControl&>(c).Visible.stored();
+}
+
+// The box's device pixels, as a logical rectangle of the surface (the rectangle itself at a
+// whole ratio).
+QRectF logicalOfDevice(const QWidget& surface, const QRect& device)
+{
+    const qreal ratio = surface.devicePixelRatioF();
+    const QPointF offset = surface.mapTo(surface.window(), QPoint());
+    return QRectF(QPointF(device.topLeft()) / ratio - offset, QSizeF(device.size()) / ratio);
+}
+
+} // namespace
+
+void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box, const QRegion& region)
+{
+    const QRect r = surfaceRect(box);
+    const QRectF clip = logicalOfDevice(surface, deviceRect(surface, r));
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    painter.fillRect(clip, resolve(box.backColor));
+    drawPictureIn(painter, surface, r.topLeft(), box.picture, region);
+    if (box.borderStyle != 0) {
+        painter.setPen(resolve(colour::windowText));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
+}
+
+#ifdef IVRANDEL_XCB
+
+namespace {
+xcb_connection_t* connection = nullptr;
+bool queued = false; // requests wait in the connection's buffer
+} // namespace
+
+struct Sprites {
+    Window& window;
+    xcb_window_t id = 0;
+    xcb_gcontext_t gc = 0;
+    uint32_t maxBytes = 0; // the most pixel bytes that one put-image request takes
+    // The window's scale and the surface's device rectangle in it, as of the toolkit's last
+    // flush, which follows any change of either.
+    qreal ratio = 1;
+    QPoint offset;
+    QRect surface;
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        xcb_pixmap_t pixmap = 0;
+    };
+    std::unordered_map<const Control*, Look> looks;
+    std::vector<xcb_rectangle_t> plain; // strips of bare background, filled by the server
+    uint32_t background = 0; // the surface's colour as a pixel of the window (a new context's)
+
+    explicit Sprites(Window& w)
+        : window(w)
+    {
+    }
+
+    ~Sprites()
+    {
+        // A program that ends closes its connection, and the X server frees what it held.
+        if (!qGuiApp || QCoreApplication::closingDown())
+            return;
+        for (auto& [box, look] : looks)
+            xcb_free_pixmap(connection, look.pixmap);
+        if (gc)
+            xcb_free_gc(connection, gc);
+        xcb_flush(connection);
+    }
+
+    // The boxes' looks are put on the server as 32-bit pixels, blue first, for a window of depth
+    // 24 whose visual keeps red, green and blue in that order. Any other display keeps its boxes
+    // painted by the toolkit.
+    bool usable()
+    {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return false;
+        bool formatOk = false;
+        for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+            if (it.data->depth == 24)
+                formatOk = it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
+        if (!formatOk)
+            return false;
+        id = xcb_window_t(window.winId());
+        const auto geometryCookie = xcb_get_geometry(connection, id);
+        const auto attributesCookie = xcb_get_window_attributes(connection, id);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryCookie, nullptr);
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(connection, attributesCookie, nullptr);
+        const bool depthOk = geometry && geometry->depth == 24;
+        const xcb_visualid_t visual = attributes ? attributes->visual : 0;
+        std::free(geometry);
+        std::free(attributes);
+        if (!depthOk || !isRgb(setup, visual))
+            return false;
+        gc = xcb_generate_id(connection);
+        const uint32_t noExposures = 0;
+        xcb_create_gc(connection, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        // The request's length is counted in 4-byte units, its header is 24 bytes.
+        maxBytes = std::min<uint32_t>(xcb_get_maximum_request_length(connection), 1u << 20) * 4 - 24;
+        return true;
+    }
+
+    static bool isRgb(const xcb_setup_t* setup, xcb_visualid_t visual)
+    {
+        for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+            for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth))
+                for (auto v = xcb_depth_visuals_iterator(depth.data); v.rem; xcb_visualtype_next(&v))
+                    if (v.data->visual_id == visual)
+                        return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000
+                            && v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+        return false;
+    }
+
+    // Where the toolkit puts things now.
+    void measure()
+    {
+        ratio = window.surface->devicePixelRatioF();
+        offset = window.surface->mapTo(&window, QPoint());
+        surface = device(window.surface->rect());
+        // The fills are in the surface's colour, set once on the graphics context.
+        if (const uint32_t colour = resolve(window.form.layout.backColor).rgb() & 0xffffff; colour != background) {
+            background = colour;
+            xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &background);
+        }
+    }
+
+    // A logical rectangle of the surface on whole device pixels of the window, as a child window
+    // of the toolkit would lie.
+    QRect device(const QRect& logical) const
+    {
+        if (logical.isEmpty())
+            return {};
+        const auto edge = [this](int v) { return qRound(v * ratio); };
+        const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
+        return QRect(QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
+    }
+
+    // An image onto a pixmap, in requests the server takes.
+    void put(xcb_pixmap_t pixmap, const QImage& image)
+    {
+        const int rowBytes = int(image.bytesPerLine());
+        const int rowsPerRequest = std::max(1, int(maxBytes / uint32_t(rowBytes)));
+        for (int y = 0; y < image.height(); y += rowsPerRequest) {
+            const int n = std::min(rowsPerRequest, image.height() - y);
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(image.width()), uint16_t(n), 0,
+                int16_t(y), 0, 24, uint32_t(n * rowBytes), image.constScanLine(y));
+        }
+    }
+
+    // A box as the surface would paint it, or an image's picture over the surface's colour, at its
+    // size in device pixels, kept on the server.
+    const Look& look(const Control& c, const QSize& size)
+    {
+        Look& l = looks[&c];
+        if (l.pixmap && l.size == size && l.ratio == ratio)
+            return l;
+        if (l.pixmap)
+            xcb_free_pixmap(connection, l.pixmap);
+        const bool isBox = c.kind() == Control::Kind::pictureBox;
+        const auto* box = isBox ? &static_cast<const PictureBox&>(c) : nullptr;
+        const Picture picture = isBox ? box->picture : static_cast<const Image&>(c).picture;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(isBox ? resolve(box->backColor) : resolve(window.form.layout.backColor));
+        {
+            QPainter p(&image);
+            const QPixmap& drawn = ratio == 1 ? pixmap(picture) : pixmap(picture, ratio);
+            // The rendition one to one from its corner, as the surface draws it.
+            p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), drawn, QRectF(QPointF(0, 0), QSizeF(size)));
+            if (isBox && box->borderStyle != 0) {
+                p.scale(ratio, ratio);
+                p.setPen(resolve(colour::windowText));
+                p.drawRect(QRect(QPoint(0, 0), surfaceRect(c).size()).adjusted(0, 0, -1, -1));
+            }
+        }
+        l = {size, ratio, xcb_generate_id(connection)};
+        xcb_create_pixmap(connection, 24, l.pixmap, id, uint16_t(size.width()), uint16_t(size.height()));
+        put(l.pixmap, image);
+        return l;
+    }
+
+    // Where an image's picture lies, in device pixels of the window.
+    QRect pictureRect(const Image& image) const
+    {
+        return device(QRect(surfaceRect(image).topLeft(), pixmap(image.picture).size()));
+    }
+
+    // The part of a look that falls in the area, at its place.
+    void copyPart(const Control& c, const QRect& at, const QRect& area)
+    {
+        const QRect part = at & area & surface;
+        if (part.isEmpty())
+            return;
+        const Look& l = look(c, at.size());
+        const QPoint from = part.topLeft() - at.topLeft();
+        xcb_copy_area(connection, l.pixmap, id, gc, int16_t(from.x()), int16_t(from.y()), int16_t(part.x()),
+            int16_t(part.y()), uint16_t(part.width()), uint16_t(part.height()));
+        queued = true;
+    }
+
+    // The box at its place, within the surface as a child window would be: a ball that stands
+    // out of the top edge shows only its lower part.
+    void copy(const PictureBox& box, const QRect& at) { copyPart(box, at, at); }
+
+    // The shown boxes that meet the area, bottom first, whole.
+    void copyOver(const QRegion& area)
+    {
+        for (Control* c : window.form.controls())
+            if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c))
+                if (const QRect d = device(surfaceRect(*c)); area.intersects(d))
+                    copy(static_cast<const PictureBox&>(*c), d);
+    }
+
+    // Whether the server can draw what lies under the boxes there: the surface's colour and
+    // images, but no label or button (within a device pixel, which a scaled picture's edge may
+    // reach).
+    bool drawable(const QRect& strip) const
+    {
+        for (Control* c : window.form.controls()) {
+            const auto kind = c->kind();
+            if ((kind == Control::Kind::label || kind == Control::Kind::button) && shown(*c)
+                && device(surfaceRect(*c)).adjusted(-1, -1, 1, 1).intersects(strip))
+                return false;
+        }
+        return true;
+    }
+
+    void moved(const QRect& before, const QRect& now)
+    {
+        const QRect was = device(before), is = device(now);
+        // What the box no longer covers shows the surface under it again: its colour and the
+        // images on it, drawn by the server from their looks, or else whatever lies there (a
+        // label), which the toolkit repaints at the end of the pass, boxes after.
+        plain.clear();
+        QRegion filled;
+        for (const QRect& uncovered : QRegion(was) - QRegion(is)) {
+            const QRect strip = uncovered & surface;
+            if (strip.isEmpty())
+                continue;
+            if (!drawable(strip)) {
+                updateSurface(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect());
+                continue;
+            }
+            plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
+            filled += strip;
+        }
+        if (plain.empty()) {
+            copyOver(QRegion(was) | QRegion(is));
+            return;
+        }
+        xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
+        queued = true;
+        // Images in layout order, a later one over an earlier one, as the surface paints them.
+        for (Control* c : window.form.controls())
+            if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
+                const auto& image = static_cast<const Image&>(*c);
+                const QRect at = pictureRect(image);
+                for (const QRect& strip : filled)
+                    copyPart(image, at, strip);
+            }
+        copyOver(QRegion(was) | QRegion(is));
+    }
+
+    void redrawAll()
+    {
+        measure();
+        copyOver(QRegion(surface));
+    }
+};
+
+void SpritesDeleter::operator()(Sprites* sprites) const
+{
+    delete sprites;
+}
+
+void startBoxes(Window& window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    connection = x11 ? x11->connection() : nullptr;
+    window.boxesOnServer = connection != nullptr;
+}
+
+void boxMoved(Control& box, const QRect& before, const QRect& now)
+{
+    Window* w = box.form().window();
+    if (!w)
+        return;
+    if (!w->boxesOnServer) {
+        updateSurface(box.form(), before);
+        updateSurface(box.form(), now);
+        return;
+    }
+    // Before the window's first flush there is nothing on the screen to move: the boxes are
+    // drawn after it.
+    if (w->sprites)
+        w->sprites->moved(before, now);
+}
+
+void windowFlushed(Window& window)
+{
+    if (!window.boxesOnServer || !window.isVisible() || !window.windowHandle())
+        return;
+    if (!window.sprites) {
+        std::unique_ptr<Sprites, SpritesDeleter> sprites(new Sprites(window));
+        if (!sprites->usable()) {
+            // The toolkit paints them, then.
+            window.boxesOnServer = false;
+            for (Control* c : window.form.controls())
+                if (c->kind() == Control::Kind::pictureBox && c->native())
+                    updateSurface(window.form, c->native()->painted);
+            return;
+        }
+        window.sprites = std::move(sprites);
+    }
+    window.sprites->redrawAll();
+    sendBoxes();
+}
+
+void sendBoxes()
+{
+    if (queued)
+        xcb_flush(connection);
+    queued = false;
+}
+
+#else
+
+struct Sprites { };
+
+void SpritesDeleter::operator()(Sprites* sprites) const
+{
+    delete sprites;
+}
+
+void startBoxes(Window&) { }
+
+void boxMoved(Control& box, const QRect& before, const QRect& now)
+{
+    updateSurface(box.form(), before);
+    updateSurface(box.form(), now);
+}
+
+void windowFlushed(Window&) { }
+
+void sendBoxes() { }
+
+#endif
+
+} // namespace forms::detail
