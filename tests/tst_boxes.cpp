@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -85,6 +86,12 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         field f;
+        // Unloaded when the test ends, however it ends: a form destroyed while loaded would leave
+        // its controls' native parts behind.
+        const auto unload = qScopeGuard([&] {
+            f.destroy();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
         f.show();
         QWidget* window = f.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
