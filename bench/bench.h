@@ -146,7 +146,7 @@ public:
         if (w)
             w->installEventFilter(this);
     }
-    // A window's drawing surface and the child windows of its picture boxes and buttons.
+    // A window's drawing surface and the child windows of its buttons.
     void watch(const forms::FormBase& form)
     {
         if (!form.window())

@@ -3,6 +3,7 @@
 // which is the form runtime's own share.
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -103,7 +104,7 @@ double stepConversionsNs()
     return r.mid();
 }
 
-// One write of a ball's Top, which moves its child window; the repaint runs after it, untimed.
+// One write of a ball's Top, which moves the ball on the screen; the repaint runs after it, untimed.
 double placeWriteUs(forms::PictureBox& ball)
 {
     constexpr int n = 2000;
@@ -144,7 +145,7 @@ void ticks()
         gameTick.mid() / idleTick.mid());
 
     // Where a tick of a direction timer goes: the text round trip of Top and Left, and the two
-    // writes that move the ball's child window.
+    // writes that move the ball.
     const double conversions = stepConversionsNs();
     jeu& game = jeu::instance();
     game.show();
@@ -161,13 +162,15 @@ void ticks()
 
 // A point of the target's picture with no ball over it, moved by one pixel from the last one so
 // that the runtime sees a real movement even when the target lands where it was.
-bool pointOn(QWidget* surface, const forms::Image& target, int i, QPoint& at)
+bool pointOn(const forms::Image& target, std::initializer_list<const forms::PictureBox*> balls, int i, QPoint& at)
 {
     const QRect r = forms::detail::surfaceRect(target);
     for (const QPoint p : {r.center(), r.topLeft() + QPoint(8, 8), r.bottomRight() - QPoint(8, 8),
              r.topRight() + QPoint(-8, 8), r.bottomLeft() + QPoint(8, -8)}) {
         at = p + QPoint(i & 1, 0);
-        if (!surface->childAt(at))
+        if (std::none_of(balls.begin(), balls.end(), [&](const forms::PictureBox* ball) {
+                return ball->Visible && forms::detail::surfaceRect(*ball).contains(at);
+            }))
             return true;
     }
     return false;
@@ -226,7 +229,7 @@ void catches(Session& session)
         const long long before = probe.moves;
         for (int i = 0; i < catchesPerRun; ++i) {
             QPoint at;
-            pointOn(surface, probe.target, i, at);
+            pointOn(probe.target, {}, i, at);
             move += moveOver(surface, at);
             const auto start = Clock::now();
             settle();
@@ -254,7 +257,7 @@ void catches(Session& session)
                 resetPixels += tally.pixels - before;
             }
             QPoint at;
-            if (!pointOn(surface, game.Image1, i, at)) {
+            if (!pointOn(game.Image1, {&game.glomo, &game.zarn}, i, at)) {
                 ++missed;
                 continue;
             }

@@ -113,7 +113,8 @@ struct PictureBoxLayout {
     bool visible = true;
 };
 
-// A child window showing a picture; it lies above every label and image of its window.
+// A picture on its window, or its back colour where the picture does not reach; it lies above
+// every label and image of its window, a later one above an earlier one.
 class PictureBox : public PlacedControl {
 public:
     template <class F>

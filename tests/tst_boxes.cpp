@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -20,8 +19,14 @@ namespace {
 
 PictureBoxLayout ball(float left, float top)
 {
-    return {.left = left, .top = top, .width = 1635, .height = 1620, .picture = pictures::ball,
-        .backColor = colour::desktop, .autoSize = true, .borderStyle = 0};
+    return {.left = left,
+        .top = top,
+        .width = 1635,
+        .height = 1620,
+        .picture = pictures::ball,
+        .backColor = colour::desktop,
+        .autoSize = true,
+        .borderStyle = 0};
 }
 
 // A menu bar above the surface, a label, an image, and two balls, the later one on top.
@@ -34,7 +39,12 @@ public:
 
     Menu fichier{this, {.caption = "fichier"}};
     Label Label1{this,
-        {.caption = "repère", .left = 5400, .top = 600, .width = 1500, .height = 600, .foreColor = 0x00FFFFFF,
+        {.caption = "repère",
+            .left = 5400,
+            .top = 600,
+            .width = 1500,
+            .height = 600,
+            .foreColor = 0x00FFFFFF,
             .backColor = 0x00800000}};
     Image Image1{this, {.left = 1500, .top = 1500, .width = 2775, .height = 2505, .picture = pictures::target}};
     PictureBox A{this, ball(0, 0)};
@@ -86,12 +96,11 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         field f;
-        // Unloaded when the test ends, however it ends: a form destroyed while loaded would leave
-        // its controls' native parts behind.
-        const auto unload = qScopeGuard([&] {
-            f.destroy();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        });
+        // A window made here goes before the test ends, whatever its course.
+        struct Unload {
+            field& f;
+            ~Unload() { f.destroy(); }
+        } unload{f};
         f.show();
         QWidget* window = f.window();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -111,7 +120,8 @@ private slots:
         look.fill(detail::resolve(colour::desktop));
         {
             QPainter p(&look);
-            const QPixmap& picture = ratio == 1 ? detail::pixmap(pictures::ball) : detail::pixmap(pictures::ball, ratio);
+            const QPixmap& picture
+                = ratio == 1 ? detail::pixmap(pictures::ball) : detail::pixmap(pictures::ball, ratio);
             const QRectF all(QPointF(0, 0), QSizeF(look.size()));
             p.drawPixmap(all, picture, all); // one to one, whatever the picture's own ratio
         }

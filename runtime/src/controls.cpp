@@ -276,8 +276,7 @@ void changed(Control& c, const void* property)
         if (batches == 0) {
             apply(c);
             sendBoxes();
-        }
-        else if (std::find(pending.begin(), pending.end(), &c) == pending.end())
+        } else if (std::find(pending.begin(), pending.end(), &c) == pending.end())
             pending.push_back(&c);
         break;
     case Control::Kind::menu: {

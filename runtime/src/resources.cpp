@@ -7,6 +7,8 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "runtime/src/cursorfile.h"
 #include "runtime/src/native.h"
@@ -75,19 +77,20 @@ void missing(Picture p)
 }
 } // namespace
 
-// Each picture is read once, the first time a window shows it, and kept.
+// Each picture is read once, the first time a window shows it, and kept. Found by its name as
+// the program spells it, with no conversion on the way (a ball's place is worked out from its
+// picture's size at every step), and kept where it was put, so that what a caller holds stays.
 template <class T> const T& cached(Picture picture)
 {
-    static QHash<QString, T> cache;
-    const QString key = path(picture);
-    auto it = cache.find(key);
+    static std::map<std::string, T, std::less<>> cache;
+    auto it = cache.find(picture.resource);
     if (it == cache.end()) {
-        T loaded(key);
+        T loaded(path(picture));
         if (loaded.isNull() && !picture.empty())
             missing(picture);
-        it = cache.insert(key, loaded);
+        it = cache.emplace(std::string(picture.resource), std::move(loaded)).first;
     }
-    return *it;
+    return it->second;
 }
 
 const QPixmap& pixmap(Picture picture)

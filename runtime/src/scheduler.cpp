@@ -157,10 +157,16 @@ public:
     {
 #ifdef __linux__
         if (fd_ >= 0) {
+            // It repeats at the frame by itself: a pass whose next due time is the next frame on
+            // its grid, as in a game in play, re-arms nothing.
+            if (due == armed_ + frame)
+                return void(armed_ = due);
             itimerspec at{};
             at.it_value.tv_sec = std::max(due, 1LL) / 1'000'000'000;
             at.it_value.tv_nsec = std::max(due, 1LL) % 1'000'000'000;
+            at.it_interval.tv_nsec = frame;
             timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+            armed_ = due;
             return;
         }
 #endif
@@ -176,6 +182,7 @@ public:
         if (fd_ >= 0) {
             const itimerspec off{};
             timerfd_settime(fd_, 0, &off, nullptr);
+            armed_ = -frame;
             return;
         }
 #endif
@@ -183,7 +190,9 @@ public:
     }
 
 private:
+    static constexpr long long frame = floorMs * msNs;
     int fd_ = -1;
+    long long armed_ = -frame; // the due time the descriptor is set for, when it is
     QSocketNotifier* notifier_ = nullptr;
     QTimer* timer_ = nullptr;
 };

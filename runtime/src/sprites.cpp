@@ -1,9 +1,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRegion>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -22,8 +22,8 @@
 // pixmap, and a move is one copy of that pixmap to the box's new place and one fill of the strips
 // it uncovered with the surface's colour (where a label or an image lies under a strip, the
 // toolkit repaints it). The toolkit paints the window without its boxes, and after it has put
-// any part of it on the screen the boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the surface paints the
-// boxes above its labels and images.
+// any part of it on the screen the boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the
+// surface paints the boxes above its labels and images.
 
 namespace forms::detail {
 
@@ -169,7 +169,8 @@ struct Sprites {
             return {};
         const auto edge = [this](int v) { return qRound(v * ratio); };
         const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
-        return QRect(QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
+        return QRect(
+            QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
     }
 
     // An image onto a pixmap, in requests the server takes.
@@ -238,12 +239,12 @@ struct Sprites {
     // out of the top edge shows only its lower part.
     void copy(const PictureBox& box, const QRect& at) { copyPart(box, at, at); }
 
-    // The shown boxes that meet the area, bottom first, whole.
-    void copyOver(const QRegion& area)
+    // The shown boxes that meet either rectangle, bottom first, whole.
+    void copyOver(const QRect& one, const QRect& other)
     {
         for (Control* c : window.form.controls())
             if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c))
-                if (const QRect d = device(surfaceRect(*c)); area.intersects(d))
+                if (const QRect d = device(surfaceRect(*c)); d.intersects(one) || d.intersects(other))
                     copy(static_cast<const PictureBox&>(*c), d);
     }
 
@@ -268,39 +269,64 @@ struct Sprites {
         // images on it, drawn by the server from their looks, or else whatever lies there (a
         // label), which the toolkit repaints at the end of the pass, boxes after.
         plain.clear();
-        QRegion filled;
-        for (const QRect& uncovered : QRegion(was) - QRegion(is)) {
+        for (const QRect& uncovered : minus(was, is)) {
             const QRect strip = uncovered & surface;
             if (strip.isEmpty())
                 continue;
-            if (!drawable(strip)) {
+            if (drawable(strip))
+                plain.push_back(
+                    {int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
+            else
                 updateSurface(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect());
-                continue;
-            }
-            plain.push_back({int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
-            filled += strip;
         }
-        if (plain.empty()) {
-            copyOver(QRegion(was) | QRegion(is));
-            return;
+        if (!plain.empty()) {
+            xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
+            queued = true;
+            // Images in layout order, a later one over an earlier one, as the surface paints them.
+            for (Control* c : window.form.controls())
+                if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
+                    const auto& image = static_cast<const Image&>(*c);
+                    const QRect at = pictureRect(image);
+                    for (const xcb_rectangle_t& r : plain)
+                        copyPart(image, at, QRect(r.x, r.y, r.width, r.height));
+                }
         }
-        xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
-        queued = true;
-        // Images in layout order, a later one over an earlier one, as the surface paints them.
-        for (Control* c : window.form.controls())
-            if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
-                const auto& image = static_cast<const Image&>(*c);
-                const QRect at = pictureRect(image);
-                for (const QRect& strip : filled)
-                    copyPart(image, at, strip);
-            }
-        copyOver(QRegion(was) | QRegion(is));
+        copyOver(was, is);
+    }
+
+    // The rectangles of a that b does not cover: the bands above and below b, and the parts left
+    // and right of it in between. A ball's step leaves two of them.
+    struct Parts {
+        std::array<QRect, 4> rects;
+        int n = 0;
+        void add(const QRect& r) { rects[size_t(n++)] = r; }
+        const QRect* begin() const { return rects.data(); }
+        const QRect* end() const { return rects.data() + n; }
+    };
+    static Parts minus(const QRect& a, const QRect& b)
+    {
+        Parts parts;
+        if (!a.intersects(b)) {
+            if (!a.isEmpty())
+                parts.add(a);
+            return parts;
+        }
+        const int top = std::max(a.top(), b.top()), bottom = std::min(a.bottom(), b.bottom());
+        if (a.top() < b.top())
+            parts.add(QRect(QPoint(a.left(), a.top()), QPoint(a.right(), b.top() - 1)));
+        if (a.bottom() > b.bottom())
+            parts.add(QRect(QPoint(a.left(), b.bottom() + 1), QPoint(a.right(), a.bottom())));
+        if (a.left() < b.left())
+            parts.add(QRect(QPoint(a.left(), top), QPoint(b.left() - 1, bottom)));
+        if (a.right() > b.right())
+            parts.add(QRect(QPoint(b.right() + 1, top), QPoint(a.right(), bottom)));
+        return parts;
     }
 
     void redrawAll()
     {
         measure();
-        copyOver(QRegion(surface));
+        copyOver(surface, surface);
     }
 };
 
@@ -311,7 +337,9 @@ void SpritesDeleter::operator()(Sprites* sprites) const
 
 void startBoxes(Window& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const auto& all = window.form.controls();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")
+        || std::none_of(all.begin(), all.end(), [](Control* c) { return c->kind() == Control::Kind::pictureBox; }))
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     connection = x11 ? x11->connection() : nullptr;
