@@ -12,6 +12,7 @@
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
 #include "runtime/src/startup.h"
+#include "runtime/src/warmup.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -157,15 +158,28 @@ int run(int argc, char** argv, const Project& project)
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
     guard.reset();
+    detail::Warmup warmup;
     PointerWatch watch;
     app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
     detail::describeToDesktop(project);
-    if (!project.icon.empty())
-        QApplication::setWindowIcon(detail::icon(project.icon));
-    detail::dispatch([&] { project.startup().show(); });
+    const auto applicationIcon = [&] {
+        if (!project.icon.empty() && QApplication::windowIcon().isNull())
+            QApplication::setWindowIcon(detail::icon(project.icon));
+    };
+    detail::dispatch([&] {
+        FormBase& first = project.startup();
+        // The toolkit gives a new window the application's icon, then the window's own: a first
+        // window with an icon of its own is shown before the application's icon is set, so that
+        // every size of the icon is converted and sent to the display once, not twice.
+        if (first.layout.icon.empty())
+            applicationIcon();
+        first.show();
+    });
+    applicationIcon();
+    warmup.finish();
     if (ending)
         return 1;
     return QApplication::exec();

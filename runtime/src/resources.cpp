@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPalette>
 #include <QString>
 #include <cmath>
@@ -163,8 +164,19 @@ QIcon icon(Picture picture)
     if (!QFile::exists(sibling(key, "-32.png")))
         set = cached<QIcon>(picture);
     for (int size : iconSizes)
-        if (const QString file = sibling(key, QString("-%1.png").arg(size)); QFile::exists(file))
-            set.addFile(file, QSize(size, size));
+        if (const QString file = sibling(key, QString("-%1.png").arg(size)); QFile::exists(file)) {
+            // Read as PNG, which the toolkit reads itself: left to guess, it would first load
+            // and ask each of its image format plugins whether it reads the file.
+            QImageReader reader(file, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (image.isNull()) {
+                const QByteArray name = file.toUtf8();
+                missing(Picture{std::string_view(name.constData(), std::size_t(name.size()))});
+                continue;
+            }
+            set.addPixmap(QPixmap::fromImage(image));
+        }
     return *cache.insert(key, set);
 }
 

@@ -1,0 +1,33 @@
+#include "runtime/src/warmup.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QFontMetrics>
+
+namespace forms::detail {
+
+Warmup::Warmup()
+{
+    // Only the platforms of a desktop have a bridge to assistive technology; the offscreen one of
+    // the tests has none, and no bus to reach.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        bus_ = std::thread([] { QDBusConnection::sessionBus(); });
+    // Loading the font also starts the text shaper that measures the menu entries (any text
+    // does). The font stays in the toolkit's cache for the window to find.
+    const QFontMetrics metrics(QApplication::font("QMenuBar"));
+    (void)metrics.horizontalAdvance(QStringLiteral("Aa"));
+}
+
+Warmup::~Warmup()
+{
+    finish();
+}
+
+void Warmup::finish()
+{
+    if (bus_.joinable())
+        bus_.join();
+}
+
+} // namespace forms::detail
