@@ -18,12 +18,13 @@
 // that moving one is the program's steady work while it is played. Drawn by the toolkit, a move
 // costs a repaint of the uncovered strips, a paint of the box and a flush of both to the screen:
 // on an X11 display that is more than the X server spends on the move itself, whatever the
-// window's size. So there the X server draws the boxes: each box's look is kept on it as a
-// pixmap, and a move is one copy of that pixmap to the box's new place and one fill of the strips
-// it uncovered with the surface's colour (where a label or an image lies under a strip, the
-// toolkit repaints it). The toolkit paints the window without its boxes, and after it has put
-// any part of it on the screen the boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the
-// surface paints the boxes above its labels and images.
+// window's size. So there the X server draws the boxes: each box's look, and each image's, is
+// kept on it as a pixmap, and a move is one fill of the strips the box uncovered with the
+// surface's colour, a copy of the image parts under them, and one copy of the box at its new
+// place (where a label or a button lies under a strip, the toolkit repaints it). The toolkit
+// paints the window without its boxes, and after it has put any part of it on the screen the
+// boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the surface
+// paints the boxes above its labels and images.
 
 namespace forms::detail {
 
@@ -34,7 +35,7 @@ bool shown(const Control& c)
     return static_cast<const PlacedControl&>(c).Visible.stored();
 }
 
-// The box's device pixels, as a logical rectangle of the surface (the rectangle itself at a
+// Device pixels of the window, as a logical rectangle of the surface (the same rectangle at a
 // whole ratio).
 QRectF logicalOfDevice(const QWidget& surface, const QRect& device)
 {
