@@ -39,8 +39,8 @@ QString graphicName(std::string_view toolTip, Picture picture)
     return text(toolTip.empty() ? picture.name : toolTip);
 }
 
-// A label, an image or a picture box of a surface. It has no object of its own, so the toolkit's cache keeps it
-// by id, and the window forgets it when it unloads.
+// A label, an image or a picture box of a surface. It has no object of its own, so the toolkit's
+// cache keeps it by id, and the window forgets it when it unloads.
 class Drawn : public QAccessibleInterface, public QAccessibleImageInterface {
 public:
     Drawn(Control& control, QWidget* surface)
