@@ -53,6 +53,8 @@ struct Pointer {
 // A picture drawn at a logical place fills the device rectangle of its own size with its
 // rendition; logicalBounds is the logical rectangle that covers a rectangle's device pixels.
 QRect deviceRect(const QWidget& widget, const QRect& logical);
+// The same for a widget of that ratio lying at offset (logical pixels) in its window.
+QRect deviceRect(const QRect& logical, qreal ratio, QPoint offset);
 Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos);
 bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
 void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);

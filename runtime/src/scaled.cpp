@@ -26,9 +26,12 @@ QPoint offsetInWindow(const QWidget& widget)
 
 QRect deviceRect(const QWidget& widget, const QRect& logical)
 {
+    return deviceRect(logical, widget.devicePixelRatioF(), offsetInWindow(widget));
+}
+
+QRect deviceRect(const QRect& logical, qreal ratio, QPoint offset)
+{
     // Each edge on its nearest device pixel, as Qt places and clips a child widget.
-    const qreal ratio = widget.devicePixelRatioF();
-    const QPoint offset = offsetInWindow(widget);
     const auto edge = [ratio](int v) { return qRound(v * ratio); };
     const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
     return QRect(

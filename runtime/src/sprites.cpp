@@ -166,12 +166,7 @@ struct Sprites {
     // of the toolkit would lie.
     QRect device(const QRect& logical) const
     {
-        if (logical.isEmpty())
-            return {};
-        const auto edge = [this](int v) { return qRound(v * ratio); };
-        const int left = logical.left() + offset.x(), top = logical.top() + offset.y();
-        return QRect(
-            QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
+        return logical.isEmpty() ? QRect() : deviceRect(logical, ratio, offset);
     }
 
     // An image onto a pixmap, in requests the server takes.
