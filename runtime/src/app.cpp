@@ -156,9 +156,11 @@ int run(int argc, char** argv, const Project& project)
 #endif
     detail::choosePlatform(argc, argv);
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
+    detail::Warmup warmup;
     QApplication app(argc, argv);
     guard.reset();
-    detail::Warmup warmup;
+    warmup.toolkitUp();
+    detail::prefetchIcon(project.icon);
     PointerWatch watch;
     app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.
