@@ -1,14 +1,22 @@
 // The form runtime on its own: conversions, timers, the life of a window, the course of errors
 // and the end of the program, through small windows made for the purpose.
 
+#include <QFile>
+#include <QIcon>
 #include <QLocale>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
+#include <unistd.h>
 
 #include "runtime/src/cursorfile.h"
+#include "runtime/src/native.h"
 #include "runtime/src/platform.h"
 #include "runtime/src/text.h"
 #include "support.h"
@@ -98,6 +106,38 @@ int count(const std::vector<std::string>& log, const std::string& what)
 }
 
 } // namespace
+
+// What the program writes to its standard error while this lives.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        file_.seek(0);
+        return QString::fromUtf8(file_.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
 
 class RuntimeTest : public QObject {
     Q_OBJECT
@@ -594,6 +634,38 @@ private slots:
 
     // The platform asked for, from the session's variables ("name=value;..."), and the program's
     // arguments; "" when the user's own choice stands.
+    // A window's icon is its icon file with every size drawn beside it; a size that cannot be read
+    // is told and left out.
+    void windowIconsTakeEverySizeDrawnBesideTheirFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString base = dir.filePath("icon");
+        for (int size : {16, 32, 256}) {
+            QImage drawn(size, size, QImage::Format_ARGB32);
+            drawn.fill(Qt::red);
+            QVERIFY(drawn.save(base + QString("-%1.png").arg(size)));
+        }
+        QFile broken(base + "-48.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+
+        const QByteArray file = (base + ".ico").toUtf8();
+        const forms::Picture picture{std::string_view(file.constData(), std::size_t(file.size()))};
+        StderrCapture err;
+        const QIcon icon = forms::detail::icon(picture);
+        const QString said = err.text();
+
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {256, 256}}));
+        QCOMPARE(icon.pixmap(QSize(32, 32)).toImage().pixelColor(5, 5), QColor(Qt::red));
+        QCOMPARE(said, QString("Ivrandel: the picture %1-48.png cannot be read.\n").arg(base));
+        // Asked for again, it is the same icon, read once.
+        QCOMPARE(forms::detail::icon(picture).cacheKey(), icon.cacheKey());
+    }
+
     void platformChoice_data()
     {
         QTest::addColumn<QString>("environment");

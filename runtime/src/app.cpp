@@ -156,11 +156,9 @@ int run(int argc, char** argv, const Project& project)
 #endif
     detail::choosePlatform(argc, argv);
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
-    detail::Warmup warmup;
     QApplication app(argc, argv);
     guard.reset();
-    warmup.toolkitUp();
-    detail::prefetchIcon(project.icon);
+    detail::Warmup warmup;
     PointerWatch watch;
     app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.

@@ -259,6 +259,8 @@ void FormBase::load()
     auto* w = new detail::Window(*this);
     window_ = w;
     w->setWindowTitle(QString::fromUtf8(layout.caption.data(), qsizetype(layout.caption.size())));
+    if (!layout.icon.empty())
+        w->setWindowIcon(detail::icon(layout.icon));
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint;
     if (layout.maxButton)
@@ -278,9 +280,6 @@ void FormBase::load()
         w->surface->setCursor(detail::cursor(layout.mouseIcon, w->devicePixelRatioF()));
     for (Control* c : controls_)
         detail::realise(*c, *w);
-    // Last: the first window's icon may still be read on a thread meanwhile (prefetchIcon).
-    if (!layout.icon.empty())
-        w->setWindowIcon(detail::icon(layout.icon));
     const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
     w->resize(detail::px(layout.width), detail::px(layout.height) + menuHeight + w->contentsMargins().top());
 }

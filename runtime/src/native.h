@@ -39,8 +39,6 @@ const QPixmap& pixmap(Picture picture);
 const QPixmap& pixmap(Picture picture, qreal ratio);
 // A window's icon: the icon file with every other size drawn of it.
 QIcon icon(Picture picture);
-// Starts reading the sizes of an icon on a thread, for icon() to find read when it is asked for.
-void prefetchIcon(Picture picture);
 // A cursor drawn at the ratio, its hotspot scaled with it.
 QCursor cursor(Picture picture, qreal ratio = 1);
 

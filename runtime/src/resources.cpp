@@ -7,11 +7,8 @@
 #include <QString>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "runtime/src/cursorfile.h"
 #include "runtime/src/native.h"
@@ -153,77 +150,34 @@ const QPixmap& pixmap(Picture picture, qreal ratio)
     return *cache.insert(key, result);
 }
 
-namespace {
-// The sizes drawn of an icon beside its icon file, read: each file's name with its image, null
-// where the file cannot be read.
-using IconImages = std::vector<std::pair<QString, QImage>>;
-
-IconImages readIconSizes(const QString& iconFile)
-{
-    IconImages images;
-    for (int size : iconSizes)
-        if (QString file = sibling(iconFile, QString("-%1.png").arg(size)); QFile::exists(file)) {
-            // Read as PNG, which the toolkit reads itself: left to guess, it would first load
-            // and ask each of its image format plugins whether it reads the file.
-            QImageReader reader(file, "png");
-            reader.setAutoDetectImageFormat(false);
-            images.emplace_back(std::move(file), reader.read());
-        }
-    return images;
-}
-
-// Icons being read on a thread (prefetchIcon), by icon file.
-std::map<QString, std::future<IconImages>>& pendingIcons()
-{
-    static std::map<QString, std::future<IconImages>> pending;
-    return pending;
-}
-
-QHash<QString, QIcon>& icons()
-{
-    static QHash<QString, QIcon> cache;
-    return cache;
-}
-} // namespace
-
-void prefetchIcon(Picture picture)
-{
-    const QString key = path(picture);
-    if (picture.empty() || icons().contains(key) || pendingIcons().count(key))
-        return;
-    // Reading images is safe off the GUI thread; making pixmaps of them is not, and is left to
-    // icon().
-    pendingIcons().emplace(key, std::async(std::launch::async, readIconSizes, key));
-}
-
 QIcon icon(Picture picture)
 {
+    static QHash<QString, QIcon> cache;
     const QString key = path(picture);
-    auto it = icons().find(key);
-    if (it != icons().end())
+    auto it = cache.find(key);
+    if (it != cache.end())
         return *it;
-    IconImages images;
-    if (auto pending = pendingIcons().find(key); pending != pendingIcons().end()) {
-        images = pending->second.get();
-        pendingIcons().erase(pending);
-    } else {
-        images = readIconSizes(key);
-    }
     // The icon file and every other size drawn of it, so that a desktop takes the size it asks
     // for rather than a blurred 32 x 32 image. Where a 32 x 32 drawing of its own comes with it
     // (the program's icon set), that replaces the icon file's 16-colour image.
     QIcon set;
     if (!QFile::exists(sibling(key, "-32.png")))
         set = cached<QIcon>(picture);
-    for (const auto& [file, image] : images) {
-        if (image.isNull()) {
-            const QByteArray name = file.toUtf8();
-            missing(Picture{std::string_view(name.constData(), std::size_t(name.size()))});
-            continue;
+    for (int size : iconSizes)
+        if (const QString file = sibling(key, QString("-%1.png").arg(size)); QFile::exists(file)) {
+            // Read as PNG, which the toolkit reads itself: left to guess, it would first load
+            // and ask each of its image format plugins whether it reads the file.
+            QImageReader reader(file, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (image.isNull()) {
+                const QByteArray name = file.toUtf8();
+                missing(Picture{std::string_view(name.constData(), std::size_t(name.size()))});
+                continue;
+            }
+            set.addPixmap(QPixmap::fromImage(image));
         }
-        set.addPixmap(QPixmap::fromImage(image));
-    }
-    return *icons().insert(key, set);
+    return *cache.insert(key, set);
 }
 
 QCursor cursor(Picture picture, qreal ratio)
