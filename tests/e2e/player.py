@@ -445,12 +445,16 @@ class Player:
             elif after.target != before.target:
                 caught = True
             else:
-                # The target may land where it stood: only a ball at the pointer tells a contact.
+                # The target may land where it stood: with no ball at the pointer it was a catch.
+                # With a ball near, the move may have caught the target or met the ball, and the
+                # screen cannot tell which; the score, which moves by one either way, does (a
+                # score that moved otherwise still fails the check below).
                 px, py = self.pointer
                 near = any(overlap((x - 30, y - 30, BALL.width + 60, BALL.height + 60), (px, py, 1, 1))
                            for look in (before, after) for x, y in look.balls)
-                caught = not near
-                self.s.say(f"the target stayed at {after.target}; a ball {'is' if near else 'is not'} near")
+                caught = not near or after.score == str(tally.score + 1)
+                self.s.say(f"the target stayed at {after.target}; a ball {'is' if near else 'is not'} near"
+                           + (f", and the score says a {'catch' if caught else 'contact'}" if near else ""))
             tally.count(caught)
             if not caught:
                 self.balls_shown = shown
