@@ -632,8 +632,6 @@ private slots:
             QCOMPARE(shot.pixelColor(5, y), shot.pixelColor(5, 99));
     }
 
-    // The platform asked for, from the session's variables ("name=value;..."), and the program's
-    // arguments; "" when the user's own choice stands.
     // A window's icon is its icon file with every size drawn beside it; a size that cannot be read
     // is told and left out.
     void windowIconsTakeEverySizeDrawnBesideTheirFile()
@@ -666,6 +664,8 @@ private slots:
         QCOMPARE(forms::detail::icon(picture).cacheKey(), icon.cacheKey());
     }
 
+    // The platform asked for, from the session's variables ("name=value;..."), and the program's
+    // arguments; "" when the user's own choice stands.
     void platformChoice_data()
     {
         QTest::addColumn<QString>("environment");
