@@ -206,17 +206,11 @@ class Session:
     """Xvfb + openbox of the given size, with a watcher, running one program at a time."""
 
     def __init__(self, size, outdir):
+        # A desktop session of its own, with its session bus, which Qt's bridge to assistive
+        # technology and its menu bar ask before a window with controls is mapped (a bare window
+        # asks after). Without one in the environment, each program would first start
+        # dbus-launch to make one.
         self.x = xsession.XSession(os.path.join(outdir, f"x{size[0]}x{size[1]}"), size=size)
-        # A desktop session has a session bus, which Qt's bridge to assistive technology and its
-        # menu bar ask before a window with controls is mapped (a bare window asks after). Without
-        # one in the environment, each program would first start dbus-launch to make one.
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        address = self.bus.stdout.readline().strip()
-        if not address:
-            self.x.close()
-            raise RuntimeError("dbus-daemon gave no session bus address")
-        self.x.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.watcher = Watcher(self.x.env["DISPLAY"])
         self.server = self.x.procs[0].pid
         self.program = None
@@ -252,8 +246,6 @@ class Session:
     def close(self):
         self.stop()
         self.watcher.close()
-        self.bus.terminate()
-        self.bus.wait()
         self.x.close()
 
 

@@ -4,8 +4,8 @@ opened from the keyboard, with the score, the target and the first ball where th
 the score's new name told after a catch; the about window, opened from the keyboard through the
 menu bar, with its labels and pictures; the defeat box read as an alert.
 
-It needs a session bus of its own, on which the accessibility bus starts: run it under
-dbus-run-session."""
+The session's own bus (xsession.Desktop) is the one that the reader joins too: the accessibility
+bus starts on it."""
 
 import os
 import time
@@ -138,6 +138,10 @@ def check_welcome(reader, program):
 
 
 def test_accessible(s, binary):
+    # The reader, this process, is a client of the session like the program.
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = s.env["DBUS_SESSION_BUS_ADDRESS"]
+    os.environ["XDG_RUNTIME_DIR"] = s.env["XDG_RUNTIME_DIR"]
+    os.environ.pop("AT_SPI_BUS_ADDRESS", None)
     s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     reader = Reader(s)
     program = player.Program(s, binary)

@@ -1,5 +1,8 @@
 """A real X server for end-to-end tests: Xvfb with the openbox window manager, the program under
-test, and the player's means: the pointer through xdotool, the screen through ImageMagick."""
+test, and the player's means: the pointer through xdotool, the screen through ImageMagick.
+
+Every session is a desktop session of its own, as a player's login gives one (Desktop): nothing in
+it reaches the machine's session bus, its user's runtime folder or its configuration."""
 
 import os
 import shutil
@@ -11,12 +14,64 @@ import time
 from PIL import Image
 
 
+# What the machine's environment may hold of another session, which a test's session replaces or
+# goes without.
+FOREIGN = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
+           "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+           "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+           "SESSION_MANAGER", "XAUTHORITY")
+
+
+class Desktop:
+    """What a login gives a desktop session: a runtime folder of its own (mode 0700), a session bus
+    of its own (dbus-daemon, ended with the session; the accessibility bus starts on it when asked),
+    configuration, data and cache folders of its own, and the variables a desktop sets. Made before
+    the display server, so that everything started in the session shares them."""
+
+    def __init__(self, outdir, kind, name):
+        self.home = tempfile.mkdtemp(prefix="ivrandel-session-")
+        self.runtime = os.path.join(self.home, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, XDG_SESSION_TYPE=kind, XDG_CURRENT_DESKTOP=name,
+                        XDG_SESSION_DESKTOP=name, DESKTOP_SESSION=name)
+        for variable, folder in (("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                                 ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state")):
+            self.env[variable] = os.path.join(self.home, folder)
+            os.mkdir(self.env[variable], 0o700)
+        self.bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+             f"--address=unix:path={self.runtime}/bus"],
+            env=self.env, stdout=subprocess.PIPE, stderr=open(os.path.join(outdir, "dbus.log"), "a"), text=True)
+        address = self.bus.stdout.readline().strip()
+        if not address:
+            self.close()
+            raise RuntimeError(f"dbus-daemon gave no session bus address (status {self.bus.poll()})")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def close(self):
+        """Ends the bus, and with it what it started (the accessibility bus), and removes the
+        session's folders."""
+        if self.bus.poll() is None:
+            self.bus.terminate()
+            try:
+                self.bus.wait(5)
+            except subprocess.TimeoutExpired:
+                self.bus.kill()
+                self.bus.wait()
+        self.bus.stdout.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
 class XSession:
+    KIND = ("x11", "openbox")
+
     def __init__(self, outdir, size=(1280, 800)):
         self.outdir = outdir
         os.makedirs(outdir, exist_ok=True)
         self.log = open(os.path.join(outdir, "moves.log"), "w")
         self.procs = []
+        self.desktop = Desktop(outdir, *self.KIND)
         self.program = None
         self.direct = None
         self.on_failure = []
@@ -29,6 +84,7 @@ class XSession:
                 self.say(f"{e}; again")
                 self.stop_x()
         else:
+            self.desktop.close()
             raise RuntimeError("no X server with openbox after three tries")
         self.say(f"X server on :{number} with openbox")
 
@@ -37,7 +93,7 @@ class XSession:
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{size[0]}x{size[1]}x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.outdir, "xvfb.log"), "a"))
+            env=self.desktop.env, pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.outdir, "xvfb.log"), "a"))
         os.close(write_fd)
         self.procs.append(xvfb)
         with os.fdopen(read_fd) as pipe:
@@ -48,10 +104,7 @@ class XSession:
 
     def start_x(self, size):
         number = self.start_xvfb(size)
-        self.env = dict(os.environ, DISPLAY=":" + number)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.env["XDG_SESSION_TYPE"] = "x11"
+        self.env = dict(self.desktop.env, DISPLAY=":" + number)
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=open(os.path.join(self.outdir, "openbox.log"), "a"))
         self.procs.append(wm)
@@ -99,6 +152,7 @@ class XSession:
             self.program.kill()
             self.program.wait()
         self.stop_x()
+        self.desktop.close()
         self.log.close()
 
     # The program.
@@ -196,17 +250,17 @@ focus-animation=none
 locking=false
 """
 
+    KIND = ("wayland", "weston")
+
     def __init__(self, outdir, size=None):
-        self.runtime = None
         super().__init__(outdir, size=(self.OUTPUT[0] + 120, self.OUTPUT[1] + 100))
 
     def start_x(self, size):
         number = self.start_xvfb(size)
-        self.env = dict(os.environ, DISPLAY=":" + number)
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"):
-            self.env.pop(name, None)
-        # A runtime folder and a socket of its own, so that runs side by side never meet.
-        self.runtime = tempfile.mkdtemp(prefix="ivrandel-wayland-")
+        # The X server is only the compositor's output and the player's means: the session, the
+        # program's, is Wayland's.
+        self.env = dict(self.desktop.env, DISPLAY=":" + number, XDG_SESSION_TYPE="x11")
+        self.runtime = self.desktop.runtime
         socket = f"wayland-ivrandel-{number}"
         config = os.path.join(self.outdir, "weston.ini")
         with open(config, "w") as f:
@@ -214,11 +268,10 @@ locking=false
         weston = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", f"--width={self.OUTPUT[0]}", f"--height={self.OUTPUT[1]}",
              f"--socket={socket}", "--use-pixman", f"--config={config}"],
-            env=dict(self.env, XDG_RUNTIME_DIR=self.runtime), stdout=subprocess.DEVNULL,
+            env=self.env, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.outdir, "weston.log"), "a"))
         self.procs.append(weston)
-        self.program_env = dict(self.env, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=socket,
-                                XDG_SESSION_TYPE="wayland")
+        self.program_env = dict(self.env, WAYLAND_DISPLAY=socket, XDG_SESSION_TYPE="wayland")
         # The program sees a Wayland session only: were it to open an X window, the test would
         # not find it.
         self.program_env.pop("DISPLAY")
@@ -243,9 +296,11 @@ locking=false
             self.direct.close()
             self.direct = None
         super().stop_x()
-        if self.runtime:
-            shutil.rmtree(self.runtime, ignore_errors=True)
-            self.runtime = None
+        # A socket left by a weston that did not start stands in the way of the next try.
+        if os.path.isdir(self.desktop.runtime):
+            for name in os.listdir(self.desktop.runtime):
+                if name.startswith("wayland-"):
+                    os.remove(os.path.join(self.desktop.runtime, name))
 
     def enter(self, x=None, y=None):
         """Takes the pointer out of weston's window and back in. Weston's x11 backend moves its
