@@ -103,10 +103,14 @@ StartGuard::StartGuard(std::string_view program, int argc, char** argv)
 StartGuard::~StartGuard()
 {
     qInstallMessageHandler(previous);
-    // The start went well: what the toolkit said on the way goes where it would have gone.
+    // The start went well: what the toolkit said on the way goes where it would have gone, but
+    // for the note that a session without a runtime folder (a bare X session, a container) makes
+    // it use one of its own under /tmp: it copes, and the player has nothing to do about it.
     std::vector<Held> said = std::move(held);
     held.clear();
     for (const Held& h : said) {
+        if (h.message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+            continue;
         const QMessageLogContext context(nullptr, 0, nullptr, h.category.isEmpty() ? nullptr : h.category.constData());
         qt_message_output(h.type, context, h.message);
     }

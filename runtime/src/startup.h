@@ -9,7 +9,7 @@ namespace forms::detail {
 // from the -platform and -display options) ends the program with one line on the standard error
 // that names the display or platform, and exit status 1, where the toolkit would abort with a
 // core and advise reinstalling. The toolkit's messages meanwhile are held back, and passed on
-// when the start succeeds.
+// when the start succeeds (but for its note about a missing runtime folder, which it makes up for).
 class StartGuard {
 public:
     StartGuard(std::string_view program, int argc, char** argv);
