@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "runtime/src/cursorfile.h"
-#include "runtime/src/native.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/resources.h"
 #include "runtime/src/text.h"
 #include "support.h"
 
