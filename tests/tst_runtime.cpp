@@ -432,6 +432,27 @@ private slots:
         QCOMPARE(t.log, (std::vector<std::string>{"first", "second"}));
     }
 
+    void timersEnabledByALoadAreDueTogetherOnTheRealClock()
+    {
+        // The load enables first, then second, a moment apart on the real clock; due together,
+        // they are served in one pass, second first, as on the manual clock.
+        testing::useManualClock(false);
+        std::vector<int> served;
+        testing::observeWakeUps([&served](long long, long long, int n) { served.push_back(n); });
+        struct Unobserve {
+            ~Unobserve() { testing::observeWakeUps({}); }
+        } unobserve;
+        pair& t = pair::instance();
+        t.log.clear();
+        t.onFirst = t.onSecond = nullptr;
+        t.show();
+        QTRY_VERIFY(!served.empty());
+        QVERIFY(t.log.size() >= 2);
+        QCOMPARE(
+            std::vector<std::string>(t.log.begin(), t.log.begin() + 2), (std::vector<std::string>{"second", "first"}));
+        QCOMPARE(served.front(), 2);
+    }
+
     void aTimerDisabledEarlierInThePassDoesNotTick()
     {
         pair& t = pair::instance();
