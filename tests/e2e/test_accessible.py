@@ -236,7 +236,9 @@ def test_accessible(s, binary):
     assert ("label", "Désolé vous avez perdu!") in box.everything(), box.everything()
     # The defeat hid the shown ball and the target, and said so (the second ball was hidden already).
     reader.pump(0.5)
-    hidden = sorted(e[2] for e in reader.events if e[0] == "object:state-changed:showing" and e[3] == 0)
+    # (The window's announcer, a notification, is hidden and shown again to tell the new score.)
+    hidden = sorted(e[2] for e in reader.events if e[0] == "object:state-changed:showing" and e[3] == 0
+                    and e[1] != pyatspi.ROLE_NOTIFICATION)
     assert hidden == ["tirlote", "zirlou"], f"told hidden: {hidden} ({reader.events})"
 
 

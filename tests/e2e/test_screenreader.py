@@ -35,6 +35,11 @@ def scores(utterances):
     return [int(u[len(prefix):].rstrip(".")) for u in utterances if u.startswith(prefix)]
 
 
+def is_subsequence(part, whole):
+    rest = iter(whole)
+    return all(any(x == y for y in rest) for x in part)
+
+
 def test_screenreader(s, binary):
     reader = screenreader.ScreenReader(s)
     s.on_failure.append(lambda: s.say("Orca spoke:\n" + "\n".join(reader.spoken())))
@@ -70,16 +75,24 @@ def play(s, binary, reader):
     caught, _ = p.catch(tally)
     assert caught.score == "1"
     reader.wait_spoken(lambda u: u == notification("Score : 1"), since, 5, "the first catch was not heard")
-    moments = []
-    while tally.score < 6:
+    # The scores as the player saw them change, with when: the first catch's, then a burst.
+    moments = [(time.monotonic(), 1)]
+    while tally.score < 10:
         p.catch(tally)
         moments.append((time.monotonic(), tally.score))
     heard = reader.wait_spoken(lambda u: scores([u]) == [tally.score], since, 5,
                                f"the newest score, {tally.score}, was not heard")
     told = scores(heard)
-    s.say(f"scores at {moments}; told: {told}")
-    print(f"scores at {moments}; told: {told}")
-    assert told[-1] == tally.score, told
+    s.say(f"scores seen at {moments}; told: {told}")
+    shown = [score for _, score in moments]
+    assert told[-1] == tally.score, f"the newest score was not the last told: {told}"
+    assert is_subsequence(told, shown), f"told {told}, shown {shown}"
+    # Announcements come at least a second apart, so of four changes within less than a second
+    # at most two can be told.
+    for four in zip(moments, moments[1:], moments[2:], moments[3:]):
+        if four[-1][0] - four[0][0] < 0.8:
+            assert not is_subsequence([score for _, score in four], told), \
+                f"each of four scores within {four[-1][0] - four[0][0]:.2f} s was told: {told}"
 
     # A defeat: the box's title and text, then its button.
     p.reset()
@@ -92,20 +105,18 @@ def play(s, binary, reader):
     # Nothing of the balls' steps or the target's jumps.
     assert not [u for u in reader.spoken() if "tirlote" in u or "zirlou" in u], reader.spoken()
 
-    # The about window from the keyboard, through the menu bar: its texts in reading order.
+    # The about window: its texts in reading order.
     [box] = s.wait_window("C'est tout!")
     s.activate(box)
     s.key("Return")
     s.wait(lambda: not s.windows("C'est tout!"), 10, "the defeat box did not close")
     since = len(reader.spoken())
-    s.activate(program.welcome)
-    for key in ("alt", "Right", "Return"):
-        s.key(key)
-        time.sleep(0.2)
-    [about] = s.wait_window("à propos de...")
+    [about] = program.open_about()
     heard = reader.wait_spoken(lambda u: u == notification(ABOUT), since, 10, "the about window's texts were not heard")
     assert "à propos de... frame." in heard[:heard.index(notification(ABOUT))], heard
     program.close(about)
+    program.close(game)
+    s.wait(lambda: not program.games(), 10, "the game window did not close")
 
     # A game played to its win: the win window's title, then its texts.
     for attempt in range(3):
