@@ -94,14 +94,18 @@ def play(s, binary, reader):
             assert not is_subsequence([score for _, score in four], told), \
                 f"each of four scores within {four[-1][0] - four[0][0]:.2f} s was told: {told}"
 
-    # A defeat: the box's title and text, then its button.
+    # Contacts down to a defeat: each one's score, then the box's title and text, then its button.
     p.reset()
     since = len(reader.spoken())
-    p.touch_ball(lambda: s.windows("C'est tout!"))
+    while not s.windows("C'est tout!"):
+        score = p.look().score
+        p.touch_ball(lambda: s.windows("C'est tout!") or p.look().score not in (score, None))
     heard = reader.wait_spoken(lambda u: u == "OK push button.", since, 10, "the defeat box was not heard")
     said = [u for u in heard if u in ("alert C'est tout!", "Désolé vous avez perdu!", "OK push button.")]
     assert said[0] == "alert C'est tout!" and said[1] == "Désolé vous avez perdu!" and said[-1] == "OK push button.", \
         heard
+    reader.wait_spoken(lambda u: [n for n in scores([u]) if n < tally.score], since, 5,
+                       "no contact's score was heard")
     # Nothing of the balls' steps or the target's jumps.
     assert not [u for u in reader.spoken() if "tirlote" in u or "zirlou" in u], reader.spoken()
 
