@@ -123,6 +123,7 @@ def play(s, binary, reader):
     s.wait(lambda: not program.games(), 10, "the game window did not close")
 
     # A game played to its win: the win window's title, then its texts.
+    since = len(reader.spoken())
     for attempt in range(3):
         game, p = test_player.new_game(s, program)
         try:
@@ -135,8 +136,7 @@ def play(s, binary, reader):
             program.close(game)
     else:
         raise AssertionError("three games lost before the win")
-    since = len(reader.spoken())
-    heard = reader.wait_spoken(lambda u: u == notification(WON), since - 20, 10, "the win window's texts were not heard")
+    heard = reader.wait_spoken(lambda u: u == notification(WON), since, 10, "the win window's texts were not heard")
     assert "Gagné! frame." in heard[:heard.index(notification(WON))], heard
 
 
