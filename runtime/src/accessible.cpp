@@ -393,25 +393,27 @@ public:
 
     void watch(Window* w)
     {
-        if (watched_.insert(w).second) {
+        QObject* key = w;
+        if (watched_.emplace(key, w).second) {
             w->installEventFilter(this);
-            connect(w, &QObject::destroyed, this, [this, w] { watched_.erase(w); opening_.erase(w); });
+            connect(w, &QObject::destroyed, this, [this, key] { watched_.erase(key); opening_.erase(key); });
             // Asked about as it shows: its show event has passed already.
             if (w->isVisible())
-                opening_.insert(w);
+                opening_.insert(key);
         }
     }
 
 protected:
+    // A window goes on getting events while it is destroyed, no longer a Window then: it is
+    // known by its QObject, and its Window is the one kept when it was watched, alive.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* w = static_cast<Window*>(watched);
         if (event->type() == QEvent::Show) {
-            opening_.insert(w);
+            opening_.insert(watched);
         } else if (event->type() == QEvent::Hide) {
-            opening_.erase(w);
-        } else if (event->type() == QEvent::WindowActivate && opening_.erase(w)) {
-            QPointer<Window> opened(w);
+            opening_.erase(watched);
+        } else if (event->type() == QEvent::WindowActivate && opening_.erase(watched)) {
+            QPointer<Window> opened(watched_.at(watched));
             QTimer::singleShot(0, this, [opened] {
                 if (opened && opened->isVisible() && QAccessible::isActive())
                     if (Announcer* a = announcerOf(opened->form))
@@ -422,8 +424,8 @@ protected:
     }
 
 private:
-    std::set<Window*> watched_;
-    std::set<Window*> opening_;
+    std::unordered_map<QObject*, Window*> watched_;
+    std::set<QObject*> opening_;
 };
 
 QAccessibleInterface* factory(const QString& key, QObject* object)
