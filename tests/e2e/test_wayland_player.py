@@ -1,7 +1,9 @@
-"""A whole game natively on a Wayland compositor (weston), where no window can be brought forward
-by the compositor's leave and none learns that it was minimised: "à propos de..." brings the
-about window forward from under the game window, "C'est parti !" the game window from under the
-welcome window; the scripted player wins the game; the welcome window, minimised, comes back
+"""A whole game natively on a Wayland compositor (weston, mutter or KWin), where a window is
+brought forward only by the compositor's leave (xdg-activation, which weston does not offer) and
+none learns that it was minimised: a click on "à propos de..." brings the about window forward
+from under the game window, a click on "C'est parti !" the game window from under the welcome
+window and, where the compositor minimises windows by a shortcut, back from minimised; the
+scripted player wins the game; the welcome window, minimised, comes back
 when "Gagné!" closes; "C'est parti !" shows the won game again; "quitter" ends the program."""
 
 import test_about
@@ -31,6 +33,13 @@ def test_wayland_player(s, binary):
     assert program.press_start() == game
     s.screenshot("game")
 
+    # Minimised by the compositor's shortcut, it comes back, maximised, with "C'est parti !".
+    if s.MINIMISE:
+        s.key(s.MINIMISE)
+        s.wait(lambda: not program.game_on_top(), 5, "the game window did not go when minimised")
+        assert program.welcome_on_top(), "the welcome window is not seen once the game window is minimised"
+        assert program.press_start() == game
+
     # The whole game, won.
     p = wayland_player(s, game)
     first = p.settle()
@@ -47,8 +56,7 @@ def test_wayland_player(s, binary):
 
     # Minimised, the welcome window is gone from the screen until "Gagné!" closes.
     program.raise_welcome()
-    x, y = program.close_button(program.welcome, program.menu)
-    s.click(x - 2 * 23, y)
+    s.click(*program.button(program.welcome, "minimise", program.menu))
     s.rest_pointer()
     s.wait(lambda: not program.find(wayland.WELCOME), 5, "the welcome window did not go when minimised")
     program.close(gagne)
@@ -72,4 +80,4 @@ def wayland_player(s, game):
 
 
 if __name__ == "__main__":
-    xsession.main(test_wayland_player, xsession.WaylandSession)
+    xsession.main(test_wayland_player, xsession.compositor())

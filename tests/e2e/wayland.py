@@ -13,10 +13,11 @@ WELCOME = (player.Picture("title.gif"), (32, 8), (537, 343))
 ABOUT = (player.Picture("ghosts.bmp"), (0, 80), (617, 403))
 GAGNE = (player.Picture("cheer.gif"), (104, 272), (558, 520))
 
-# The title bar of the toolkit's decoration and of the runtime's own, and where their buttons
-# stand: from the right edge of the window, 8 pixels of margin, then 18-pixel buttons 5 apart.
+# The title bar that the runtime draws on the game window on every compositor, like the
+# toolkit's decoration (xsession.WaylandSession.DECORATION): from the right edge of the window,
+# 8 pixels of margin, then 18-pixel buttons 5 apart.
 TITLE_BAR = 30
-CLOSE_FROM_RIGHT = 8 + 9
+OWN_TITLE_BAR = {"bar": TITLE_BAR, "close": (8 + 9, 15), "minimise": (8 + 9 + 2 * 23, 15)}
 
 
 def dark(rgb):
@@ -67,16 +68,28 @@ class Program:
 
     def menu_height(self, frame):
         """The welcome window's menu bar lies between its client area and its title bar, whose
-        close cross stands 15 pixels below the window's top."""
+        close cross stands where the compositor's decoration puts it."""
         x, y, width, _ = self.welcome
-        column = [yy for yy in range(max(0, y - 90), y) if dark(frame.pixel(x + width - CLOSE_FROM_RIGHT + 3, yy))]
+        right, down = self.s.DECORATION["close"]
+        # Up the window's right edge to the first dark pixel above it (a desktop may be dark too).
+        top = y
+        while top > max(0, y - 90) and not dark(frame.pixel(x + width - 6, top - 1)):
+            top -= 1
+        column = [yy for yy in range(top, y) if dark(frame.pixel(x + width - right + 3, yy))]
         assert column, "the welcome window's close button is not to be seen"
         cross = (column[0] + column[-1]) / 2
-        return round(y - (cross - 15) - TITLE_BAR)
+        return round(y - (cross - down) - self.s.DECORATION["bar"])
 
-    def close_button(self, window, menu=0):
+    def button(self, window, which, menu=0, decoration=None):
+        """The middle of the window's close or minimise button; the compositor's decoration unless
+        another is given (OWN_TITLE_BAR, the game window's)."""
+        decoration = decoration or self.s.DECORATION
         x, y, width, _ = window
-        return x + width - CLOSE_FROM_RIGHT, y - menu - TITLE_BAR + 15
+        right, down = decoration[which]
+        return x + width - right, y - menu - decoration["bar"] + down
+
+    def close_button(self, window, menu=0, decoration=None):
+        return self.button(window, "close", menu, decoration)
 
     def welcome_on_top(self, frame=None):
         """Whether the welcome window is seen whole; a window mapped anew may stand elsewhere."""
@@ -92,16 +105,12 @@ class Program:
         self.s.click(wx + x, wy - self.menu // 2 if y is None else wy + y)
 
     def raise_welcome(self):
-        """Brings the welcome window above the others with weston's window switcher (super+Tab
-        selects the windows one after another, from the top; releasing super raises the one
-        selected)."""
+        """Brings the welcome window above the others with the compositor's window switcher."""
         for tabs in (1, 2, 3):
-            self.s.enter()
-            self.s.run(["xdotool", "keydown", "super"] + ["key", "Tab"] * tabs + ["keyup", "super"], check=True)
-            self.s.say(f"super and {tabs} tabs")
+            self.s.switch(tabs)
             if until(self.welcome_on_top, 1):
                 return
-        raise AssertionError("weston's switcher did not bring the welcome window forward")
+        raise AssertionError(f"{self.s.KIND[1]}'s switcher did not bring the welcome window forward")
 
     # The game window: maximised, its title bar across the top of the screen.
 
@@ -151,8 +160,11 @@ class Program:
                 light += frame.pixel(x, y) == self.bar
         return light > 600
 
-    def close(self, window, menu=0):
-        self.s.click(*self.close_button(window, menu))
+    def close(self, window, menu=0, decoration=None):
+        self.s.click(*self.close_button(window, menu, decoration))
+
+    def close_game(self, game):
+        self.close(game, decoration=OWN_TITLE_BAR)
 
     def quit(self):
         """"fichier", then "quitter"; returns the program's exit status."""
