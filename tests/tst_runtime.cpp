@@ -516,6 +516,23 @@ private slots:
         QCOMPARE(float(p.Ball.Left), 123.5f);
     }
 
+    // Only Show brings a window forward or back from minimised: True written to the Visible of
+    // a shown window leaves it as it is, and shows a hidden one.
+    void visibleShowsAHiddenWindowAndLeavesAShownOneAlone()
+    {
+        p.show();
+        QWidget* w = support::window(p);
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        p.Visible = true;
+        QVERIFY(w->isMinimized());
+        p.show();
+        QVERIFY(!w->isMinimized());
+        p.Visible = false;
+        QVERIFY(!w->isVisible());
+        p.Visible = true;
+        QVERIFY(w->isVisible());
+    }
+
     void theClientAreaHasTheLayoutSize()
     {
         p.show();

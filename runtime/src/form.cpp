@@ -344,7 +344,9 @@ WindowVisibility::operator bool() const
 WindowVisibility& WindowVisibility::operator=(bool visible)
 {
     if (visible) {
-        form_.show();
+        // Only Show brings a window forward: a shown window made Visible again stays as it is.
+        if (!*this)
+            form_.show();
     } else {
         form_.load();
         form_.window()->hide();
