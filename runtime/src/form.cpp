@@ -288,14 +288,20 @@ void FormBase::show()
 {
     load();
     auto* w = window_;
-    if (w->shownOnce && w->isVisible() && detail::onWayland() && !detail::compositorActivates()) {
-        // This compositor lets no program bring its window forward, and never tells it that the
-        // window was minimised; a window mapped anew comes on top, and back if it was minimised.
+    // A Wayland window never learns that it was minimised; one mapped anew comes on top, and
+    // back if it was minimised.
+    const bool maximised = layout.windowState == 2;
+    auto mapAgain = [w, maximised] {
         w->hide();
-        if (layout.windowState == 2)
+        if (maximised)
             w->showMaximized();
         else
             w->show();
+    };
+    const bool forward = w->shownOnce && w->isVisible() && detail::onWayland();
+    if (forward && !detail::compositorActivates()) {
+        // This compositor lets no program bring its window forward.
+        mapAgain();
         return;
     }
     if (!w->shownOnce && layout.windowState == 2)
@@ -311,6 +317,8 @@ void FormBase::show()
         w->raise();
         w->activateWindow();
     }
+    if (forward)
+        detail::mapAgainUnlessActivated(*w, mapAgain);
 }
 
 void FormBase::unload()

@@ -1,6 +1,8 @@
 #include "runtime/src/platform.h"
 
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 #include <cstring>
 #include <string_view>
 #include <wayland-client.h>
@@ -65,6 +67,19 @@ bool compositorActivates()
         return found;
     }();
     return offered;
+}
+
+void mapAgainUnlessActivated(QWidget& window, std::function<void()> mapAgain)
+{
+    // A compositor may refuse the activation that the toolkit asks for: mutter grants it only
+    // for the serial of the press that began a click, where the toolkit asks with the serial of
+    // the last input, the release, and then only marks the window as wanting attention. A window
+    // that is still not active a moment later is mapped anew.
+    constexpr int wait = 250; // ms; a granted activation comes within a few
+    QTimer::singleShot(wait, &window, [&window, mapAgain = std::move(mapAgain)] {
+        if (window.isVisible() && !window.isActiveWindow())
+            mapAgain();
+    });
 }
 
 bool ownTitleBar(const FormLayout& layout)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QMainWindow;
+class QWidget;
 
 namespace forms {
 struct FormLayout;
@@ -30,6 +31,10 @@ bool onWayland();
 
 // Whether the Wayland compositor lets a program bring its own window forward (xdg-activation).
 bool compositorActivates();
+
+// For a shown window just asked to come forward on a compositor that offers activation: maps it
+// anew (mapAgain) if the compositor did not make it active after all.
+void mapAgainUnlessActivated(QWidget& window, std::function<void()> mapAgain);
 
 // Whether the runtime draws the window's title bar itself: on Wayland, for a window without a
 // minimise or a maximise button, which the toolkit's own decoration would draw anyway.

@@ -55,6 +55,9 @@ def test_wayland_game(s, binary):
     s.click(program.width - 40, program.height - 40)
     time.sleep(0.5)
     assert program.box_shown(), "the defeat box went under the game window"
+    # Return on the box, given the keyboard by a click on it (KWin leaves the keyboard with the
+    # window clicked, mutter and weston with the box).
+    s.click(*program.box_middle())
     s.key("Return")
     s.wait(lambda: not program.box_shown(), 10, "Return did not dismiss \"C'est tout!\"")
     s.rest_pointer()

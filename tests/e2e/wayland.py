@@ -150,15 +150,20 @@ class Program:
         self.click_welcome(100, None)
         return self.wait_window(ABOUT)
 
-    def box_shown(self, frame=None):
-        """A message box over the game window: a wide patch of the window colour in its black
-        client area."""
+    def box_patch(self, frame=None):
+        """The points, 4 pixels apart, of the window colour in the game window's black client
+        area."""
         frame = frame or self.grab()
-        light = 0
-        for y in range(TITLE_BAR + 2, self.height, 4):
-            for x in range(0, self.width, 4):
-                light += frame.pixel(x, y) == self.bar
-        return light > 600
+        return [(x, y) for y in range(TITLE_BAR + 2, self.height, 4) for x in range(0, self.width, 4)
+                if frame.pixel(x, y) == self.bar]
+
+    def box_shown(self, frame=None):
+        """A message box over the game window: a wide patch of the window colour."""
+        return len(self.box_patch(frame)) > 600
+
+    def box_middle(self):
+        patch = self.box_patch()
+        return sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch)
 
     def close(self, window, menu=0, decoration=None):
         self.s.click(*self.close_button(window, menu, decoration))

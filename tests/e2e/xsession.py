@@ -383,10 +383,20 @@ class MutterSession(WaylandSession):
 
     KIND = ("wayland", "GNOME")
     UNMAXIMISE = "super+Down"
-    MINIMISE = "super+h"
+    # Its minimise (super+h) is left out: the nested mutter's minimise animation stalls half way
+    # now and then, the window drawn shrunk and still mapped, settings or not.
+    MINIMISE = None
 
     def start_compositor(self, number, socket, log):
-        env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.OUTPUT[0]}x{self.OUTPUT[1]}")
+        # Its animations (of a window minimised, un-maximised) stall now and then in a nested
+        # mutter, leaving a window drawn half way: its settings, from a key file of the session's
+        # own, turn them off.
+        settings = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(settings, exist_ok=True)
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write("[org/gnome/desktop/interface]\nenable-animations=false\n")
+        env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.OUTPUT[0]}x{self.OUTPUT[1]}",
+                   GSETTINGS_BACKEND="keyfile")
         return subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={socket}"],
                                 env=env, stdout=log, stderr=subprocess.STDOUT)
 
