@@ -46,8 +46,11 @@ QRect deviceRect(const QWidget& widget, QPoint at, Picture picture)
 Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
 {
     const qreal ratio = widget.devicePixelRatioF();
-    if (ratio == 1)
-        return {pos.toPoint() + offsetInWindow(widget), globalPos};
+    if (ratio == 1) {
+        // A position between pixels lies on the pixel it floors to, as the pictures are drawn.
+        const QPoint pixel(int(std::floor(pos.x())), int(std::floor(pos.y())));
+        return {pixel + offsetInWindow(widget), globalPos};
+    }
 #ifdef IVRANDEL_XCB
     // Qt's X11 platform rounds the pointer's device pixel to a logical one, which at a ratio of
     // 2 is the same for two neighbouring device pixels: the X server says which one it is.
