@@ -108,8 +108,12 @@ class Program:
         """Brings the welcome window above the others with the compositor's window switcher."""
         for tabs in (1, 2, 3):
             self.s.switch(tabs)
+            # KWin's switcher shows each window it selects above the others, for a moment: the
+            # welcome window must stay on top once the switcher is done.
             if until(self.welcome_on_top, 1):
-                return
+                time.sleep(0.3)
+                if self.welcome_on_top():
+                    return
         raise AssertionError(f"{self.s.KIND[1]}'s switcher did not bring the welcome window forward")
 
     # The game window: maximised, its title bar across the top of the screen.
