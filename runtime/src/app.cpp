@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
-#include "runtime/src/native.h"
+#include "runtime/src/changes.h"
+#include "runtime/src/dispatch.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/scheduler.h"
 #include "runtime/src/startup.h"
+#include "runtime/src/text.h"
 #include "runtime/src/warmup.h"
 #include "runtime/testing.h"
 
@@ -90,35 +94,14 @@ void dispatch(const std::function<void()>& handler)
         ending = false;
 }
 
-bool realMotion(const QPointF& globalPos)
-{
-    // In device pixels on a scaled screen (pointerAt): two neighbouring ones can round to one
-    // logical pixel, and a move between them is a real move.
-    static QPointF last(-1000000, -1000000);
-    if (globalPos == last)
-        return false;
-    last = globalPos;
-    return true;
-}
-
-int buttons(Qt::MouseButtons b)
-{
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int shift(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 } // namespace detail
 
 int msgBox(std::string_view prompt, int style, std::string_view title)
 {
     if (boxHandler)
         return boxHandler({std::string(prompt), style, std::string(title)});
-    const QString text = QString::fromUtf8(prompt.data(), qsizetype(prompt.size()));
-    const QString caption = QString::fromUtf8(title.data(), qsizetype(title.size()));
+    const QString text = detail::qstring(prompt);
+    const QString caption = detail::qstring(title);
     const auto icon = (style & 0x70) == style::information ? QMessageBox::Information
         : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
@@ -146,14 +129,12 @@ int run(int argc, char** argv, const Project& project)
 {
     if (const auto status = detail::answerInformationOption(argc, argv, project))
         return *status;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display the toolkit would abort; say so plainly instead.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!detail::displayNamed()) {
         std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n", int(project.name.size()),
             project.name.data());
         return 1;
     }
-#endif
     detail::choosePlatform(argc, argv);
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
@@ -163,7 +144,7 @@ int run(int argc, char** argv, const Project& project)
     app.installEventFilter(&watch);
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
+    QApplication::setApplicationName(detail::qstring(project.name));
     detail::describeToDesktop(project);
     const auto applicationIcon = [&] {
         if (!project.icon.empty() && QApplication::windowIcon().isNull())
