@@ -123,11 +123,13 @@ class Program:
 
     def game_on_top(self, frame=None):
         """The game window's title bar runs across the whole top of the screen and its black
-        client area fills the rest: no ball or target ever reaches the right edge."""
+        client area fills the rest (no ball or target ever reaches the right edge), with neither
+        the welcome nor the about window seen over it: both leave those corners free."""
         frame = frame or self.grab()
         w, h = self.width, self.height
         return (frame.pixel(2, 2) == self.bar and frame.pixel(w - 3, 2) == self.bar
-                and frame.pixel(w - 3, TITLE_BAR + 1) == (0, 0, 0) and frame.pixel(w - 3, h - 3) == (0, 0, 0))
+                and frame.pixel(w - 3, TITLE_BAR + 1) == (0, 0, 0) and frame.pixel(w - 3, h - 3) == (0, 0, 0)
+                and self.find(WELCOME, frame) is None and self.find(ABOUT, frame) is None)
 
     def games(self):
         return [self.game_rect()] if self.game_on_top() else []

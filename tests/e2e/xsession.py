@@ -382,6 +382,10 @@ class MutterSession(WaylandSession):
     toolkit draws its own) and paints a blue gradient behind the windows."""
 
     KIND = ("wayland", "GNOME")
+    # A nested compositor painting with software GL passes a move on to the program and the
+    # program's frame on to the screen a good deal later than weston does (up to a quarter
+    # second under load): the player foresees the balls that far.
+    REACTION = 0.25
     UNMAXIMISE = "super+Down"
     # Its minimise (super+h) is left out: the nested mutter's minimise animation stalls half way
     # now and then, the window drawn shrunk and still mapped, settings or not.
@@ -395,8 +399,12 @@ class MutterSession(WaylandSession):
         os.makedirs(settings, exist_ok=True)
         with open(os.path.join(settings, "keyfile"), "w") as f:
             f.write("[org/gnome/desktop/interface]\nenable-animations=false\n")
+        # A nested mutter redraws only what changed into a back buffer that may hold an older
+        # frame than it thinks (Xvfb's software GL): a part of the window that did not change then
+        # shows a stale picture of itself for a second or more, a score already changed read as
+        # before. It redraws the whole output each frame instead.
         env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.OUTPUT[0]}x{self.OUTPUT[1]}",
-                   GSETTINGS_BACKEND="keyfile")
+                   GSETTINGS_BACKEND="keyfile", CLUTTER_PAINT="disable-clipped-redraws")
         return subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={socket}"],
                                 env=env, stdout=log, stderr=subprocess.STDOUT)
 
@@ -420,6 +428,7 @@ class KWinSession(WaylandSession):
     each window's caption, state, place and stacking (stacking())."""
 
     KIND = ("wayland", "KDE")
+    REACTION = MutterSession.REACTION
     DECORATION = {"bar": 37, "close": (18, 17.5), "minimise": (79, 17.5)}
     UNMAXIMISE = "super+Page_Up"
     MINIMISE = "super+Page_Down"
