@@ -469,14 +469,24 @@ class Player:
         raise AssertionError(f"{attempts} moves onto the target changed nothing")
 
     def touch_ball(self, happened, timeout=3.0, attempts=10):
-        """Moves onto a ball, where it will be when the move arrives, until `happened()` holds."""
+        """Moves onto a ball, where it will be when the move arrives, until `happened()` holds.
+        How late the frame seen and the move are, the player does not know, only that it is less
+        than its reaction time: a run of moves goes each onto a place the ball reaches a little
+        later than the one before (a ball that comes under a resting pointer makes no event)."""
         for _ in range(attempts):
             end = time.monotonic() + 10
             while not (self.tracks and all(t.heading for t in self.tracks)):
                 self.look()
                 if time.monotonic() > end:
                     raise AssertionError(f"no ball to be seen moving: {self.recent[-1]}")
-            self.move(*self.tracks[0].middle(time.monotonic() + 0.03))
+            track = self.tracks[0]
+            lead = 0.03
+            while True:
+                self.move(*track.middle(time.monotonic() + lead))
+                lead += 0.04
+                if lead > self.reaction + 0.03:
+                    break
+                time.sleep(0.01)
             end = time.monotonic() + timeout
             while time.monotonic() < end:
                 if happened():
