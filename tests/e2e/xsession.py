@@ -387,9 +387,7 @@ class MutterSession(WaylandSession):
     # second under load): the player foresees the balls that far.
     REACTION = 0.25
     UNMAXIMISE = "super+Down"
-    # Its minimise (super+h) is left out: the nested mutter's minimise animation stalls half way
-    # now and then, the window drawn shrunk and still mapped, settings or not.
-    MINIMISE = None
+    MINIMISE = "super+h"
 
     def start_compositor(self, number, socket, log):
         # Its animations (of a window minimised, un-maximised) stall now and then in a nested
@@ -404,7 +402,7 @@ class MutterSession(WaylandSession):
         # shows a stale picture of itself for a second or more, a score already changed read as
         # before. It redraws the whole output each frame instead.
         env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.OUTPUT[0]}x{self.OUTPUT[1]}",
-                   GSETTINGS_BACKEND="keyfile", CLUTTER_PAINT="disable-clipped-redraws")
+                   GSETTINGS_BACKEND="keyfile", CLUTTER_PAINT="disable-clipped-redraws,disable-swap-events")
         return subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={socket}"],
                                 env=env, stdout=log, stderr=subprocess.STDOUT)
 
