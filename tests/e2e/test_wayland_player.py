@@ -38,7 +38,10 @@ def test_wayland_player(s, binary):
     if s.MINIMISE:
         s.key(s.MINIMISE)
         s.wait(lambda: not program.game_on_top(), 5, "the game window did not go when minimised")
-        assert program.welcome_on_top(), "the welcome window is not seen once the game window is minimised"
+        # The pointer moved over the desktop keeps the compositor painting until the window is
+        # gone (a nested mutter left its minimise animation half way now and then).
+        s.wait(lambda: s.rest_pointer() or program.welcome_on_top(), 5,
+               "the welcome window is not seen once the game window is minimised")
         assert program.press_start() == game
 
     # The whole game, won.

@@ -390,17 +390,19 @@ class MutterSession(WaylandSession):
     MINIMISE = "super+h"
 
     def start_compositor(self, number, socket, log):
-        # Its animations (of a window minimised, un-maximised) stall now and then in a nested
-        # mutter, leaving a window drawn half way: its settings, from a key file of the session's
-        # own, turn them off.
+        # The session's settings, from a key file of its own, ask for no animations (mutter
+        # without GNOME's shell animates a minimise all the same).
         settings = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
         os.makedirs(settings, exist_ok=True)
         with open(os.path.join(settings, "keyfile"), "w") as f:
             f.write("[org/gnome/desktop/interface]\nenable-animations=false\n")
-        # A nested mutter redraws only what changed into a back buffer that may hold an older
-        # frame than it thinks (Xvfb's software GL): a part of the window that did not change then
-        # shows a stale picture of itself for a second or more, a score already changed read as
-        # before. It redraws the whole output each frame instead.
+        # Nested in Xvfb (software GL), mutter's painting goes wrong in two ways, which its own
+        # paint switches mend. It redraws only what changed into a back buffer that may hold an
+        # older frame than it thinks: a part that did not change shows a stale picture of itself
+        # for a second or more (a score already changed read as before); it redraws the whole
+        # output each frame instead. And it paces its frames by swap events that do not always
+        # come: a minimise animation stalled half way, the window drawn shrunk and still seen;
+        # it paces them by its own clock instead.
         env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.OUTPUT[0]}x{self.OUTPUT[1]}",
                    GSETTINGS_BACKEND="keyfile", CLUTTER_PAINT="disable-clipped-redraws,disable-swap-events")
         return subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={socket}"],
