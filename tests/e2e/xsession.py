@@ -87,7 +87,7 @@ class XSession:
         else:
             self.desktop.close()
             raise RuntimeError("no X server with openbox after three tries")
-        self.say(f"X server on :{number} with openbox")
+        self.say(f"X server on :{number} with {self.KIND[1]}")
 
     def start_xvfb(self, size):
         """Starts Xvfb on a display number of its own choosing and returns that number."""
@@ -103,18 +103,27 @@ class XSession:
             raise RuntimeError(f"Xvfb did not start (status {xvfb.poll()})")
         return number
 
+    # Whether the window manager takes a window's word (its Motif hints) that it may not be
+    # minimised or maximised: openbox offers both all the same.
+    HONOURS_HINTS = False
+    # The window manager's shortcut that un-maximises the focused window, if the test uses it.
+    UNMAXIMISE = None
+
     def start_x(self, size):
         number = self.start_xvfb(size)
         self.env = dict(self.desktop.env, DISPLAY=":" + number)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=open(os.path.join(self.outdir, "openbox.log"), "a"))
+        name = self.KIND[1]
+        wm = self.start_wm(open(os.path.join(self.outdir, f"{name}.log"), "a"))
         self.procs.append(wm)
-        end = time.monotonic() + 15
+        end = time.monotonic() + 30
         while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root"]):
             if wm.poll() is not None or time.monotonic() > end:
-                raise RuntimeError(f"openbox did not start on :{number} (status {wm.poll()})")
+                raise RuntimeError(f"{name} did not start on :{number} (status {wm.poll()})")
             time.sleep(0.05)
         return number
+
+    def start_wm(self, log):
+        return subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
 
     def stop_x(self):
         for p in reversed(self.procs):
@@ -502,9 +511,51 @@ print("%s end");
 COMPOSITORS = {"weston": WaylandSession, "mutter": MutterSession, "kwin": KWinSession}
 
 
+class KWinX11Session(XSession):
+    """A KDE Plasma session on X11: KWin's window manager, compositing off (Xvfb has no GL to
+    composite with), drawing Breeze's decoration. Of a window's Motif hints it takes the close,
+    move and resize functions, not minimise and maximise: it offers both on every window, as on
+    Wayland."""
+
+    KIND = ("x11", "KDE")
+    UNMAXIMISE = "super+Page_Up"
+
+    def start_wm(self, log):
+        # The packaged binary carries a file capability that some containers refuse to execute;
+        # a copy carries none.
+        folder = os.path.join(self.desktop.home, "bin")
+        os.makedirs(folder, exist_ok=True)
+        binary = os.path.join(folder, "kwin_x11")
+        shutil.copy(shutil.which("kwin_x11"), binary)
+        return subprocess.Popen([binary, "--replace"], env=dict(self.env, KWIN_COMPOSE="N"),
+                                stdout=log, stderr=subprocess.STDOUT)
+
+
+class MutterX11Session(XSession):
+    """A GNOME session on X11: mutter as the window manager, with its own decoration."""
+
+    KIND = ("x11", "GNOME")
+    HONOURS_HINTS = True
+    # Its shortcut (super+Down) un-maximises the game window all the same, and it then refuses
+    # to maximise it again, on request or mapped anew: left out until the program mends it.
+    UNMAXIMISE = None
+
+    def start_wm(self, log):
+        return subprocess.Popen(["mutter", "--x11", "--replace", "--sm-disable"], env=self.env,
+                                stdout=log, stderr=subprocess.STDOUT)
+
+
+WINDOW_MANAGERS = {"openbox": XSession, "kwin": KWinX11Session, "mutter": MutterX11Session}
+
+
 def compositor():
     """The Wayland session that the test's third argument names, weston's by default."""
     return COMPOSITORS[sys.argv[3] if len(sys.argv) > 3 else "weston"]
+
+
+def window_manager():
+    """The X11 session that the test's third argument names, openbox's by default."""
+    return WINDOW_MANAGERS[sys.argv[3] if len(sys.argv) > 3 else "openbox"]
 
 
 def main(test, session_class=XSession):
