@@ -52,6 +52,8 @@ def test_game(s, binary):
     assert after.target != player.TARGET_START and player.target_place(after.target), \
         f"the target went to {after.target}, none of its places"
 
+    # The frame, once the window manager's animation of the window's coming is over.
+    s.screenshot("frame")
     if s.HONOURS_HINTS:
         allowed = s.run(["xprop", "-id", str(game), "_NET_WM_ALLOWED_ACTIONS"])
         s.say(f"game window: {allowed.strip()}")
