@@ -388,9 +388,9 @@ class Bench:
     # On Wayland.
 
     def cpu_all(self, session, argv, settle):
-        """Percent of one core used by the program and by the display servers of its session
+        """Percent of one core used by the program and by each display server of its session
         (the X server; or weston and the Xvfb that it draws into), from `settle` seconds after
-        the start, as (program, servers)."""
+        the start, as [program, server...]."""
         session.start(argv)
         time.sleep(settle)
         pids = [session.program.pid] + (session.servers if isinstance(session, WaylandSession) else [session.server])
@@ -399,8 +399,7 @@ class Bench:
         t1, c1 = time.monotonic(), [cpu_ns(p) for p in pids]
         session.stop()
         span = (t1 - t0) * 1e9
-        used = [100 * (b - a) / span for a, b in zip(c0, c1)]
-        return used[0], sum(used[1:])
+        return [100 * (b - a) / span for a, b in zip(c0, c1)]
 
     def wayland_figures(self):
         """The game on weston against the same game on X11, at two sizes, the four sessions alive
@@ -411,7 +410,7 @@ class Bench:
             for size in sizes:
                 sessions[("x11", size)] = Session(size, self.outdir)
                 sessions[("wayland", size)] = WaylandSession(size, self.outdir)
-            print("On Wayland: CPU while playing, % of one core, program + servers (program + weston + Xvfb "
+            print("On Wayland: CPU while playing, % of one core, program + servers (program + Xvfb + weston "
                   "on Wayland; program + X server on X11), pointer parked, "
                   f"{self.args.seconds:g} s spans, the four sessions taking turns:", flush=True)
             keys = list(sessions)
@@ -427,14 +426,15 @@ class Bench:
                         runs[key].append(self.cpu_all(sessions[key], argv, settle))
                 for size in sizes:
                     w, x = runs[("wayland", size)], runs[("x11", size)]
-                    wt, xt = [p + s for p, s in w], [p + s for p, s in x]
-                    print(f"  {label:9} {size[0]}x{size[1]}  wayland {fmt(wt, ' %')} "
-                          f"({statistics.median(p for p, _ in w):.2f} + {statistics.median(s for _, s in w):.2f})"
-                          f"   x11 {fmt(xt, ' %')} ({statistics.median(p for p, _ in x):.2f} + "
-                          f"{statistics.median(s for _, s in x):.2f})   wayland / x11 "
-                          f"{fmt([a / b for a, b in zip(wt, xt)])}", flush=True)
-                small = [p + s for p, s in runs[("wayland", sizes[0])]]
-                large = [p + s for p, s in runs[("wayland", sizes[1])]]
+                    wt, xt = [sum(r) for r in w], [sum(r) for r in x]
+
+                    def parts(rs):
+                        return " + ".join(f"{statistics.median(r[i] for r in rs):.2f}" for i in range(len(rs[0])))
+                    print(f"  {label:9} {size[0]}x{size[1]}  wayland {fmt(wt, ' %')} ({parts(w)})   x11 "
+                          f"{fmt(xt, ' %')} ({parts(x)})   wayland / x11 {fmt([a / b for a, b in zip(wt, xt)])}",
+                          flush=True)
+                small = [sum(r) for r in runs[("wayland", sizes[0])]]
+                large = [sum(r) for r in runs[("wayland", sizes[1])]]
                 print(f"  {label:9} wayland 2560x1600 / 1280x800 {fmt([b / a for a, b in zip(small, large)])}",
                       flush=True)
         finally:
