@@ -16,6 +16,7 @@ import ctypes
 import ctypes.util
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -414,8 +415,12 @@ class Bench:
                   "on Wayland; program + X server on X11), pointer parked, "
                   f"{self.args.seconds:g} s spans, the four sessions taking turns:", flush=True)
             keys = list(sessions)
+            # The floor of a Wayland client on this compositor: weston's demo of a small ball moved
+            # at every frame, of which only the places are damaged, taking turns with the game.
+            floor = shutil.which("weston-simple-damage")
             for label, argv in (("one ball", [self.bench_game, "1"]), ("two balls", [self.bench_game, "2"])):
                 runs = {key: [] for key in keys}
+                demo = []
                 for i in range(self.args.pairs):
                     # Each round in another order, so that no session always comes first.
                     order = keys[i % len(keys):] + keys[:i % len(keys)]
@@ -424,6 +429,8 @@ class Bench:
                     for key in order:
                         settle = 2.5 if key[0] == "wayland" else 1.5
                         runs[key].append(self.cpu_all(sessions[key], argv, settle))
+                    if floor and label == "one ball":
+                        demo.append(self.cpu_all(sessions[("wayland", sizes[0])], [floor], 2.5))
                 for size in sizes:
                     w, x = runs[("wayland", size)], runs[("x11", size)]
                     wt, xt = [sum(r) for r in w], [sum(r) for r in x]
@@ -432,6 +439,11 @@ class Bench:
                         return " + ".join(f"{statistics.median(r[i] for r in rs):.2f}" for i in range(len(rs[0])))
                     print(f"  {label:9} {size[0]}x{size[1]}  wayland {fmt(wt, ' %')} ({parts(w)})   x11 "
                           f"{fmt(xt, ' %')} ({parts(x)})   wayland / x11 {fmt([a / b for a, b in zip(wt, xt)])}",
+                          flush=True)
+                if demo:
+                    x = [sum(r) for r in runs[("x11", sizes[0])]]
+                    print(f"  {'':9} 1280x800  weston-simple-damage {fmt([sum(r) for r in demo], ' %')} "
+                          f"({parts(demo)})   / game on x11 {fmt([sum(a) / b for a, b in zip(demo, x)])}",
                           flush=True)
                 small = [sum(r) for r in runs[("wayland", sizes[0])]]
                 large = [sum(r) for r in runs[("wayland", sizes[1])]]
