@@ -1,6 +1,7 @@
 // Wayland. A window knows neither its place nor whether it was minimised, a program may bring
 // its own window forward only where the compositor offers activation, and the toolkit's own
-// decoration draws a minimise and a maximise button on every window, whatever it asks.
+// decoration draws a minimise and a maximise button on every window, whatever it asks. The
+// compositor draws the picture boxes (display/wayland_boxes.cpp).
 
 #include <QTimer>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "runtime/form.h"
 #include "runtime/src/display/displays.h"
 #include "runtime/src/display/titlebar.h"
+#include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/window.h"
 
 namespace forms::detail {
@@ -86,6 +88,19 @@ public:
     }
 
     bool hasAccessibilityBridge() const override { return true; }
+
+    // The picture boxes, each a subsurface of the window's surface.
+    void windowLoaded(Window& window) override { window.displayData = compositorBoxes(window); }
+    void windowShown(Window& window) override { compositorBoxesShown(window); }
+    void windowFlushed(Window& window) override { compositorBoxesFlushed(window); }
+    bool drawsBoxes(const Window& window) const override { return compositorDrawsBoxes(window); }
+    void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now) override
+    {
+        if (!drawsBoxes(window))
+            return Display::boxMoved(window, box, before, now);
+        compositorBoxMoved(window, box, now);
+    }
+    void changesApplied() override { compositorBoxesSend(); }
 };
 
 } // namespace
