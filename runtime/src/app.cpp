@@ -8,6 +8,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
+#include "runtime/src/limits.h"
 #include "runtime/src/native.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
@@ -154,6 +155,12 @@ int run(int argc, char** argv, const Project& project)
         return 1;
     }
 #endif
+    // Below the descriptors or the address space that it needs, the toolkit does not say so: it
+    // aborts, crashes, hangs, or shows windows that it never paints.
+    if (const auto tooLow = detail::checkLimits(detail::programNeeds())) {
+        std::fprintf(stderr, "%.*s: %s\n", int(project.name.size()), project.name.data(), tooLow->c_str());
+        return 1;
+    }
     detail::choosePlatform(argc, argv);
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
