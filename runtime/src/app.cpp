@@ -8,6 +8,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
+#include "runtime/src/gone.h"
 #include "runtime/src/limits.h"
 #include "runtime/src/native.h"
 #include "runtime/src/options.h"
@@ -112,6 +113,24 @@ int shift(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
+void windowGone(QWidget* window)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        box->done(QMessageBox::Ok);
+        return;
+    }
+    for (FormBase* form : FormBase::all()) {
+        if (!form->loaded() || form->window() != window)
+            continue;
+        dispatch([form] {
+            form->unload();
+            // An Unload handler that cancels keeps the form loaded, but not its window.
+            form->destroy();
+        });
+        return;
+    }
+}
+
 } // namespace detail
 
 int msgBox(std::string_view prompt, int style, std::string_view title)
@@ -168,6 +187,7 @@ int run(int argc, char** argv, const Project& project)
     detail::Warmup warmup;
     PointerWatch watch;
     app.installEventFilter(&watch);
+    detail::watchGoneWindows();
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));

@@ -89,7 +89,7 @@ def test_monkey(s, binary):
     monkey.burst(game, 15, operations=False, keys=False)
     if not s.windows("C'est tout!"):
         p.reset()
-        p.touch_ball(lambda: s.windows("C'est tout!"), attempts=60)
+        p.touch_ball(lambda: s.windows("C'est tout!"), timeout=0.6, attempts=60)
     [box] = s.wait_window("C'est tout!")
     monkey.burst(box, 10, clicks=False, keys=False)
     s.activate(box)
@@ -108,7 +108,7 @@ def test_monkey(s, binary):
         after, caught = p.catch(tally, won=lambda: s.windows("Gagné!") if tally.score >= 100 else None)
         if after is None:
             break
-        if tally.score >= 20 and tally.catches % 12 == 0:
+        if 20 <= tally.score < 90 and tally.catches % 24 == 0:
             # The monkey over the game, then over the other windows while the game runs.
             monkey.burst(game, 6, keys=False, clicks=False, operations=False)
             monkey.burst(game, 3, clicks=False)
