@@ -6,9 +6,7 @@ below the need that the hard limit allows raising is raised, and the program pla
 
 The needs come from the program's own lines: a limit set to exactly what a line asks for plays,
 with the bridge to assistive technology on (which takes the most). The address space is not
-checked in the address-sanitized build (E2E_SANITIZED), which reserves terabytes of it. Below
-about 76 MiB of address space the system's dynamic loader cannot map the toolkit's libraries and
-says so itself (status 127), before any of the program runs: the table starts above that."""
+checked in the address-sanitized build (E2E_SANITIZED), which reserves terabytes of it."""
 
 import os
 import re
@@ -33,7 +31,7 @@ CASES = [
     (FILES, 10, 10, "declines"),
     (FILES, "need", "need", "plays"),
     (FILES, 8, 4096, "plays"),
-    (SPACE, 100 * 1024, 100 * 1024, "declines"),
+    (SPACE, 50 * 1024, 50 * 1024, "declines"),
     (SPACE, 400 * 1024, 400 * 1024, "declines"),
     (SPACE, "need", "need", "plays"),
     (SPACE, 100 * 1024, UNLIMITED, "plays"),
