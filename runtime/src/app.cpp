@@ -143,13 +143,16 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
         : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
     QWidget* over = pointerWindow && pointerWindow->isVisible() ? pointerWindow.data() : nullptr;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, over);
-    box.setWindowModality(Qt::ApplicationModal);
+    // On the heap: the window it stands over may go while it is open (destroyed from outside, see
+    // windowGone), and takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, QMessageBox::Ok, over);
+    box->setWindowModality(Qt::ApplicationModal);
     // The box's own event loop paints: the window under it shows what the handler did so far.
     detail::Unbatched unbatched;
     // No timer ticks under the box: the handler that opened it has not finished.
     detail::pauseTimers(true);
-    box.exec();
+    box->exec();
+    delete box.data();
     detail::pauseTimers(false);
     if (ending)
         throw EndProgram{};

@@ -25,7 +25,7 @@ std::string ownFolder(const char* argv0)
 
 } // namespace
 
-int launch(int argc, char** argv, std::string_view name, std::string_view program)
+int launch(int /*argc*/, char** argv, std::string_view name, std::string_view program)
 {
     const auto say = [&](const std::string& line) {
         std::fprintf(stderr, "%.*s: %s\n", int(name.size()), name.data(), line.c_str());
@@ -34,7 +34,6 @@ int launch(int argc, char** argv, std::string_view name, std::string_view progra
         say(*tooLow);
         return 1;
     }
-    (void)argc;
     const std::string folder = ownFolder(argv[0]);
     if (folder.empty()) {
         say("cannot find where it is installed (/proc/self/exe cannot be read and it was started by its name "

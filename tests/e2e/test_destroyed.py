@@ -1,7 +1,7 @@
 """Windows of the program destroyed from outside, as `xdotool windowclose` does (XDestroyWindow,
 behind the window manager's back): the defeat box counts as answered, and leaves every window
-taking input again; the about window and a game window are unloaded as if closed, and open again
-when asked, a new game at "0"; the welcome window ends the program with status 0, as closing it
+taking input again; the about window and a game window (also one under the defeat box, which goes
+with it) are unloaded as if closed, and open again when asked, a new game at "0"; the welcome window ends the program with status 0, as closing it
 does. The program says nothing on the way (the X server's complaints about the windows it no
 longer has are its own business)."""
 
@@ -40,9 +40,17 @@ def test_destroyed(s, binary):
     program.close(game)
     s.wait(lambda: not program.games(), 10, "the game window did not close after the box was destroyed")
 
-    game = program.press_start()
-    destroy(s, game)
-    s.wait(lambda: not program.games(), 10, "the destroyed game window is still shown")
+    # A game window destroyed, the second time with the defeat box standing over it, which goes
+    # with it: either way it opens again, a new game.
+    for with_box in (False, True):
+        game = program.press_start()
+        p = player.Player(s, game)
+        p.first_state()
+        if with_box:
+            p.touch_ball(lambda: s.windows("C'est tout!"), timeout=0.6, attempts=30)
+        destroy(s, game)
+        s.wait(lambda: not program.games() and not s.windows("C'est tout!"), 10,
+               "the destroyed game window, or its box, is still shown")
     game = program.press_start()
     player.Player(s, game).first_state()
 
