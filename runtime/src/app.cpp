@@ -178,7 +178,8 @@ int run(int argc, char** argv, const Project& project)
     }
 #endif
     // Below the descriptors or the address space that it needs, the toolkit does not say so: it
-    // aborts, crashes, hangs, or shows windows that it never paints.
+    // aborts, crashes, hangs, or shows windows that it never paints. The command has checked
+    // (runtime/launch.h); this is for the program proper started by itself.
     if (const auto tooLow = detail::checkLimits(detail::programNeeds())) {
         std::fprintf(stderr, "%.*s: %s\n", int(project.name.size()), project.name.data(), tooLow->c_str());
         return 1;

@@ -27,6 +27,9 @@ constexpr std::uint64_t descriptorsRaised = 1024;
 // and about 600 MiB on Wayland, where the graphics library loads its software renderer. Thread
 // arenas of the allocator, which reserve far more, make do with less when the limit is near.
 constexpr std::uint64_t addressSpaceNeeded = 768 * MiB;
+// Data, the same session: about 40 MiB on X11 and 60 MiB on Wayland; below, the toolkit's threads
+// cannot start (and it waits for them for ever) or the graphics library does not load.
+constexpr std::uint64_t dataNeeded = 128 * MiB;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool addressSanitized = true;
@@ -85,7 +88,9 @@ bool settle(const Checked& c, std::string& complaint)
 
 Needs programNeeds()
 {
-    return {.descriptors = descriptorsNeeded, .addressSpace = addressSanitized ? 0 : addressSpaceNeeded};
+    return {.descriptors = descriptorsNeeded,
+        .addressSpace = addressSanitized ? 0 : addressSpaceNeeded,
+        .data = addressSanitized ? 0 : dataNeeded};
 }
 
 Verdict judge(Limit limit, std::uint64_t need, std::uint64_t generous)
@@ -113,15 +118,20 @@ std::optional<std::string> checkLimits(const Needs& needs)
                 + " it needs (" + std::to_string(needs.descriptors) + ", and the " + std::to_string(open)
                 + " open at its start)" + complaint);
     }
-    if (needs.addressSpace) {
+    // Memory, in the units of `ulimit` (KiB) and in MiB.
+    const auto memory = [&](int resource, std::uint64_t need, const char* what) {
+        if (!need)
+            return;
         rlimit now{};
-        getrlimit(RLIMIT_AS, &now);
+        getrlimit(resource, &now);
         std::string complaint;
-        if (!settle({RLIMIT_AS, needs.addressSpace, needs.addressSpace}, complaint))
-            add("the limit on address space (ulimit -v) is " + number(now.rlim_cur / 1024) + " KiB ("
-                + std::to_string(now.rlim_cur / MiB) + " MiB), below the " + std::to_string(needs.addressSpace / 1024)
-                + " KiB (" + std::to_string(needs.addressSpace / MiB) + " MiB) it needs" + complaint);
-    }
+        if (!settle({resource, need, need}, complaint))
+            add(std::string("the limit on ") + what + " is " + number(now.rlim_cur / 1024) + " KiB ("
+                + std::to_string(now.rlim_cur / MiB) + " MiB), below the " + std::to_string(need / 1024) + " KiB ("
+                + std::to_string(need / MiB) + " MiB) it needs" + complaint);
+    };
+    memory(RLIMIT_AS, needs.addressSpace, "address space (ulimit -v)");
+    memory(RLIMIT_DATA, needs.data, "data (ulimit -d)");
     if (line.empty())
         return std::nullopt;
     return line + ".";

@@ -16,11 +16,13 @@ struct Needs {
     std::uint64_t descriptors = 0;
     // Address space, in bytes; 0 for none to check.
     std::uint64_t addressSpace = 0;
+    // Data (the private writable memory that ulimit -d bounds), in bytes; 0 for none to check.
+    std::uint64_t data = 0;
 };
 
 // The program's own needs: measured on X11 and on Wayland with the bridge to assistive technology
 // on, with a margin (the figures are in limits.cpp). An address-sanitized build reserves terabytes
-// of address space for its shadow memory and cannot run under any limit on it: it checks
+// of memory for its shadow and cannot run under any limit on address space or data: it checks
 // descriptors only.
 Needs programNeeds();
 

@@ -1,12 +1,12 @@
 """The program under the resource limits that a shell's `ulimit`, a desktop or a container sets:
-open files (descriptors) and address space. At every limit it either plays (a game window, a
+open files (descriptors), address space and data. At every limit it either plays (a game window, a
 catch, the about window, "quitter" with status 0, nothing said) or declines at once with one line
 that names the limit, its value and what it needs, and status 1, opening no window. A soft limit
 below the need that the hard limit allows raising is raised, and the program plays.
 
 The needs come from the program's own lines: a limit set to exactly what a line asks for plays,
-with the bridge to assistive technology on (which takes the most). The address space is not
-checked in the address-sanitized build (E2E_SANITIZED), which reserves terabytes of it."""
+with the bridge to assistive technology on (which takes the most). Address space and data are
+not checked in the address-sanitized build (E2E_SANITIZED), which reserves terabytes of memory."""
 
 import os
 import re
@@ -23,9 +23,10 @@ ACCESSIBLE = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
 FILES = ("ulimit -n", resource.RLIMIT_NOFILE, r"the limit on open files \(ulimit -n\) is (\d+), below the (\d+) it needs")
 SPACE = ("ulimit -v", resource.RLIMIT_AS, r"the limit on address space \(ulimit -v\) is (\d+) KiB \(\d+ MiB\), below the (\d+) KiB")
+DATA = ("ulimit -d", resource.RLIMIT_DATA, r"the limit on data \(ulimit -d\) is (\d+) KiB \(\d+ MiB\), below the (\d+) KiB")
 
 # (what, soft, hard): a number, or "need" for what the declining line of that limit asked for.
-# Descriptors and address space in the units of `ulimit` (address space in KiB, as ulimit -v).
+# Descriptors and memory in the units of `ulimit` (memory in KiB).
 CASES = [
     (FILES, 4, 4, "declines"),
     (FILES, 10, 10, "declines"),
@@ -35,6 +36,9 @@ CASES = [
     (SPACE, 400 * 1024, 400 * 1024, "declines"),
     (SPACE, "need", "need", "plays"),
     (SPACE, 100 * 1024, UNLIMITED, "plays"),
+    (DATA, 25 * 1024, 25 * 1024, "declines"),
+    (DATA, "need", "need", "plays"),
+    (DATA, 16 * 1024, UNLIMITED, "plays"),
 ]
 
 
@@ -74,7 +78,7 @@ def plays(s, binary, what, soft, hard, needs):
 def test_limits(s, binary):
     needs = {}
     for what, soft, hard, expected in CASES:
-        if what is SPACE and SANITIZED:
+        if what is not FILES and SANITIZED:
             continue
         soft, hard = (needs[what] if v == "need" else v for v in (soft, hard))
         s.say(f"{what[0]} {soft}/{hard}, expected: {expected}")

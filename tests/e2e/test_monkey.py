@@ -108,7 +108,7 @@ def test_monkey(s, binary):
         after, caught = p.catch(tally, won=lambda: s.windows("Gagné!") if tally.score >= 100 else None)
         if after is None:
             break
-        if 20 <= tally.score < 90 and tally.catches % 24 == 0:
+        if 20 <= tally.score < 90 and tally.catches % 16 == 0:
             # The monkey over the game, then over the other windows while the game runs.
             monkey.burst(game, 6, keys=False, clicks=False, operations=False)
             monkey.burst(game, 3, clicks=False)
