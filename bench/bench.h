@@ -23,6 +23,8 @@
 
 #include "runtime/forms.h"
 #include "runtime/src/native.h"
+#include "runtime/src/surface.h"
+#include "runtime/src/window.h"
 #include "runtime/testing.h"
 
 namespace bench {

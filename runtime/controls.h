@@ -212,12 +212,6 @@ public:
 
     void reset() override;
 
-    // The scheduler's bookkeeping: when the next tick is due, in nanoseconds on the scheduler's
-    // clock, and when the timer was last enabled, as a count of enablings.
-    long long due = 0;
-    unsigned long long enabling = 0;
-    bool scheduled = false;
-
 private:
     Timer(FormBase& form, const TimerLayout& l, std::function<void()> tick);
 };

@@ -17,8 +17,8 @@
 
 #include "runtime/src/cursorfile.h"
 #include "runtime/src/limits.h"
-#include "runtime/src/native.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/resources.h"
 #include "runtime/src/text.h"
 #include "support.h"
 
@@ -431,6 +431,27 @@ private slots:
         t.log.clear();
         testing::advance(16);
         QCOMPARE(t.log, (std::vector<std::string>{"first", "second"}));
+    }
+
+    void timersEnabledByALoadAreDueTogetherOnTheRealClock()
+    {
+        // The load enables first, then second, a moment apart on the real clock; due together,
+        // they are served in one pass, second first, as on the manual clock.
+        testing::useManualClock(false);
+        std::vector<int> served;
+        testing::observeWakeUps([&served](long long, long long, int n) { served.push_back(n); });
+        struct Unobserve {
+            ~Unobserve() { testing::observeWakeUps({}); }
+        } unobserve;
+        pair& t = pair::instance();
+        t.log.clear();
+        t.onFirst = t.onSecond = nullptr;
+        t.show();
+        QTRY_VERIFY(!served.empty());
+        QVERIFY(t.log.size() >= 2);
+        QCOMPARE(
+            std::vector<std::string>(t.log.begin(), t.log.begin() + 2), (std::vector<std::string>{"second", "first"}));
+        QCOMPARE(served.front(), 2);
     }
 
     void aTimerDisabledEarlierInThePassDoesNotTick()

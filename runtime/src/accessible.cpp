@@ -5,7 +5,12 @@
 #include <unordered_map>
 
 #include "runtime/form.h"
+#include "runtime/src/accessible.h"
 #include "runtime/src/native.h"
+#include "runtime/src/scheduler.h"
+#include "runtime/src/surface.h"
+#include "runtime/src/text.h"
+#include "runtime/src/window.h"
 
 // What a window shows, told to assistive technology. Buttons and menus are widgets of their own
 // and the toolkit speaks for them; the labels, images and picture boxes are only drawn on the
@@ -17,11 +22,6 @@
 namespace forms::detail {
 
 namespace {
-
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 bool onSurface(const Control& c)
 {
@@ -36,7 +36,7 @@ bool placed(const Control& c)
 
 QString graphicName(std::string_view toolTip, Picture picture)
 {
-    return text(toolTip.empty() ? picture.name : toolTip);
+    return qstring(toolTip.empty() ? picture.name : toolTip);
 }
 
 // A label, an image or a picture box of a surface. It has no object of its own, so the toolkit's
@@ -66,7 +66,7 @@ public:
     {
         if (t == QAccessible::Name) {
             if (const Label* l = label())
-                return QString::fromStdString(l->Caption.stored());
+                return qstring(l->Caption.stored());
             if (control_.kind() == Control::Kind::pictureBox)
                 return graphicName({}, static_cast<const PictureBox&>(control_).picture);
             const auto& image = static_cast<const Image&>(control_);
@@ -74,7 +74,7 @@ public:
         }
         // A label's tooltip says more than its text; an image's is its name already.
         if (t == QAccessible::Description && label())
-            return QString::fromStdString(label()->ToolTipText);
+            return qstring(label()->ToolTipText);
         return {};
     }
 

@@ -2,19 +2,24 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
-#include "runtime/src/gone.h"
+#include "runtime/src/changes.h"
+#include "runtime/src/dispatch.h"
+#include "runtime/src/display.h"
 #include "runtime/src/limits.h"
-#include "runtime/src/native.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/scheduler.h"
 #include "runtime/src/startup.h"
+#include "runtime/src/text.h"
 #include "runtime/src/warmup.h"
+#include "runtime/src/window.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -92,27 +97,6 @@ void dispatch(const std::function<void()>& handler)
         ending = false;
 }
 
-bool realMotion(const QPointF& globalPos)
-{
-    // In device pixels on a scaled screen (pointerAt): two neighbouring ones can round to one
-    // logical pixel, and a move between them is a real move.
-    static QPointF last(-1000000, -1000000);
-    if (globalPos == last)
-        return false;
-    last = globalPos;
-    return true;
-}
-
-int buttons(Qt::MouseButtons b)
-{
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int shift(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
 void windowGone(QWidget* window)
 {
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
@@ -120,7 +104,7 @@ void windowGone(QWidget* window)
         return;
     }
     for (FormBase* form : FormBase::all()) {
-        if (!form->loaded() || form->window() != window)
+        if (!form->loaded() || static_cast<QWidget*>(form->window()) != window)
             continue;
         dispatch([form] {
             form->unload();
@@ -137,8 +121,8 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
 {
     if (boxHandler)
         return boxHandler({std::string(prompt), style, std::string(title)});
-    const QString text = QString::fromUtf8(prompt.data(), qsizetype(prompt.size()));
-    const QString caption = QString::fromUtf8(title.data(), qsizetype(title.size()));
+    const QString text = detail::qstring(prompt);
+    const QString caption = detail::qstring(title);
     const auto icon = (style & 0x70) == style::information ? QMessageBox::Information
         : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
@@ -169,16 +153,14 @@ int run(int argc, char** argv, const Project& project)
 {
     if (const auto status = detail::answerInformationOption(argc, argv, project))
         return *status;
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display the toolkit would abort; say so plainly instead.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!detail::displayNamed()) {
         std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n", int(project.name.size()),
             project.name.data());
         return 1;
     }
-#endif
-    // Below the descriptors or the address space that it needs, the toolkit does not say so: it
-    // aborts, crashes, hangs, or shows windows that it never paints. The command has checked
+    // Below the descriptors or the memory that it needs, the toolkit does not say so: it aborts,
+    // crashes, hangs, or shows windows that it never paints. The command has checked
     // (runtime/launch.h); this is for the program proper started by itself.
     if (const auto tooLow = detail::checkLimits(detail::programNeeds())) {
         std::fprintf(stderr, "%.*s: %s\n", int(project.name.size()), project.name.data(), tooLow->c_str());
@@ -191,10 +173,9 @@ int run(int argc, char** argv, const Project& project)
     detail::Warmup warmup;
     PointerWatch watch;
     app.installEventFilter(&watch);
-    detail::watchGoneWindows();
     // The program ends by its own windows' handlers, never because its last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QString::fromUtf8(project.name.data(), qsizetype(project.name.size())));
+    QApplication::setApplicationName(detail::qstring(project.name));
     detail::describeToDesktop(project);
     const auto applicationIcon = [&] {
         if (!project.icon.empty() && QApplication::windowIcon().isNull())

@@ -5,7 +5,17 @@
 #include <vector>
 
 #include "runtime/form.h"
+#include "runtime/src/accessible.h"
+#include "runtime/src/changes.h"
+#include "runtime/src/dispatch.h"
+#include "runtime/src/display.h"
 #include "runtime/src/native.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/scaled.h"
+#include "runtime/src/scheduler.h"
+#include "runtime/src/surface.h"
+#include "runtime/src/text.h"
+#include "runtime/src/window.h"
 
 namespace forms {
 
@@ -132,17 +142,12 @@ namespace detail {
 
 namespace {
 
-QString text(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 void place(CommandButton& button)
 {
     auto* w = static_cast<QPushButton*>(button.native()->widget.data());
     if (!w)
         return;
-    w->setText(text(button.Caption.stored()));
+    w->setText(qstring(button.Caption.stored()));
     w->setGeometry(
         px(button.Left.stored()), px(button.Top.stored()), px(button.Width.stored()), px(button.Height.stored()));
     w->setVisible(button.Visible.stored());
@@ -175,8 +180,9 @@ void apply(Control& c)
         break;
     case Control::Kind::pictureBox: {
         Native* n = c.native();
-        const QRect now = static_cast<PlacedControl&>(c).Visible.stored() ? surfaceRect(c) : QRect();
-        boxMoved(c, n->painted, now);
+        const QRect now = shown(c) ? surfaceRect(c) : QRect();
+        if (Window* w = c.form().window())
+            display().boxMoved(*w, c, n->painted, now);
         n->painted = now;
         break;
     }
@@ -211,7 +217,7 @@ void realise(Control& c, Window& window)
         break;
     case Control::Kind::pictureBox:
         // Drawn with the window's first paint.
-        n->painted = static_cast<PictureBox&>(c).Visible.stored() ? surfaceRect(c) : QRect();
+        n->painted = shown(c) ? surfaceRect(c) : QRect();
         break;
     case Control::Kind::button: {
         auto& button = static_cast<CommandButton&>(c);
@@ -225,7 +231,7 @@ void realise(Control& c, Window& window)
     }
     case Control::Kind::menu: {
         auto& menu = static_cast<Menu&>(c);
-        const QString caption = text(menu.Caption.stored());
+        const QString caption = qstring(menu.Caption.stored());
         if (!menu.parent && hasEntries(menu)) {
             n->menu = window.menuBar()->addMenu(caption);
             break;
@@ -275,13 +281,13 @@ void changed(Control& c, const void* property)
     case Control::Kind::button:
         if (batches == 0) {
             apply(c);
-            sendBoxes();
+            display().changesApplied();
         } else if (std::find(pending.begin(), pending.end(), &c) == pending.end())
             pending.push_back(&c);
         break;
     case Control::Kind::menu: {
         auto& menu = static_cast<Menu&>(c);
-        const QString caption = text(menu.Caption.stored());
+        const QString caption = qstring(menu.Caption.stored());
         if (c.native()->action)
             c.native()->action->setText(caption);
         if (c.native()->menu)
@@ -334,7 +340,7 @@ void applyChanges()
     for (Control* c : now)
         if (c->native())
             apply(*c);
-    sendBoxes();
+    display().changesApplied();
 }
 
 } // namespace detail

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "runtime/errors.h"
+#include "runtime/src/text.h"
 
 namespace forms {
 
@@ -149,7 +150,7 @@ double leadingNumber(std::string_view text)
 double toNumber(std::string_view text)
 {
     const std::string_view t = trimmed(text);
-    const QString q = QString::fromUtf8(t.data(), qsizetype(t.size()));
+    const QString q = detail::qstring(t);
     bool ok = false;
     const double value = numberLocale().toDouble(q, &ok);
     const auto mismatch
@@ -191,7 +192,7 @@ float toSingle(double value)
 
 void setNumberLocale(std::string_view name)
 {
-    numberLocale() = name.empty() ? QLocale::system() : QLocale(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    numberLocale() = name.empty() ? QLocale::system() : QLocale(detail::qstring(name));
 }
 
 double checked(double value)

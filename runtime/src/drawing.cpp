@@ -3,7 +3,9 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "runtime/src/native.h"
+#include "runtime/src/drawing.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/scaled.h"
 
 namespace forms::detail {
 

@@ -6,14 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/src/text.h"
+
 namespace forms::detail {
 
 namespace {
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // Writes the answer and reports a failed write (a closed pipe, a full disc) rather than claim
 // success for text nobody got.
@@ -45,10 +42,10 @@ std::optional<int> answerInformationOption(int argc, char** argv, const Project&
 void describeToDesktop(const Project& project)
 {
     if (!project.version.empty())
-        QGuiApplication::setApplicationVersion(qs(project.version));
+        QGuiApplication::setApplicationVersion(qstring(project.version));
     // The desktop groups the program's windows under its entry, and takes the icon from there.
     if (!project.desktopId.empty())
-        QGuiApplication::setDesktopFileName(qs(project.desktopId));
+        QGuiApplication::setDesktopFileName(qstring(project.desktopId));
 }
 
 } // namespace forms::detail

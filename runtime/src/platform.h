@@ -1,16 +1,10 @@
 #pragma once
 
-// Where the program runs: the windowing platform it asks the toolkit for, and what that platform
-// offers a window (its decoration, bringing it forward).
+// Before the toolkit starts: which windowing platform to ask it for, and whether there is a
+// display to open a window on (display/platform_unix.cpp; display/platform_other.cpp elsewhere).
 
 #include <cstdlib>
 #include <functional>
-
-class QMainWindow;
-
-namespace forms {
-struct FormLayout;
-}
 
 namespace forms::detail {
 
@@ -24,18 +18,8 @@ const char* platformFor(int argc, char** argv, const Getenv& env = std::getenv);
 // Asks the toolkit for platformFor()'s choice; call before the application object exists.
 void choosePlatform(int argc, char** argv);
 
-// Whether the platform is Wayland, where windows know neither their place nor whether they
-// were minimised.
-bool onWayland();
-
-// Whether the Wayland compositor lets a program bring its own window forward (xdg-activation).
-bool compositorActivates();
-
-// Whether the runtime draws the window's title bar itself: on Wayland, for a window without a
-// minimise or a maximise button, which the toolkit's own decoration would draw anyway.
-bool ownTitleBar(const FormLayout& layout);
-
-// Gives the window its own title bar, above the menu bar and the client area.
-void addTitleBar(QMainWindow& window, const FormLayout& layout);
+// Whether the session names a display for the toolkit (or a platform of the user's choice),
+// without which the toolkit would abort.
+bool displayNamed(const Getenv& env = std::getenv);
 
 } // namespace forms::detail

@@ -1,3 +1,5 @@
+#include "runtime/src/resources.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QHash>
@@ -11,7 +13,8 @@
 #include <string>
 
 #include "runtime/src/cursorfile.h"
-#include "runtime/src/native.h"
+#include "runtime/src/display.h"
+#include "runtime/src/text.h"
 
 namespace forms::detail {
 
@@ -44,7 +47,7 @@ QColor resolve(Colour code)
 
 QFont font(const Font& f)
 {
-    const QString name = QString::fromUtf8(f.name.data(), qsizetype(f.name.size()));
+    const QString name = qstring(f.name);
     QStringList families{name};
     // The design's fonts fall back to metric-compatible ones, so texts wrap where the layouts
     // expect them to.
@@ -66,16 +69,16 @@ QFont font(const Font& f)
 }
 
 namespace {
+
 QString path(Picture p)
 {
-    return QString::fromUtf8(p.resource.data(), qsizetype(p.resource.size()));
+    return qstring(p.resource);
 }
 
 void missing(Picture p)
 {
     std::fprintf(stderr, "Ivrandel: the picture %.*s cannot be read.\n", int(p.resource.size()), p.resource.data());
 }
-} // namespace
 
 // Each picture is read once, the first time a window shows it, and kept. Found by its name as
 // the program spells it, with no conversion on the way (a ball's place is worked out from its
@@ -92,6 +95,8 @@ template <class T> const T& cached(Picture picture)
     }
     return it->second;
 }
+
+} // namespace
 
 const QPixmap& pixmap(Picture picture)
 {
@@ -192,17 +197,8 @@ QCursor cursor(Picture picture, qreal ratio)
     }
     if (ratio == 1)
         return QCursor(pixmap(picture), x, y);
-    // The hotspot goes with the pixel that it names: the top-left corner of (7, 7) at 1 is that
-    // of (14, 14) at 2. Qt takes a cursor's hotspot in logical pixels but hands the X server the
-    // pixmap's device pixels with that hotspot unscaled, so the pointer would designate a point
-    // up and left of the one it shows. On X the cursor is made at the device's own size instead,
-    // at a ratio of 1, where the two agree.
-    QPixmap image = pixmap(picture, ratio);
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return QCursor(image, x, y); // Qt's own terms: a hotspot in logical pixels
-    image.setDevicePixelRatio(1);
-    const int hx = int(std::floor(x * ratio + 1e-9)), hy = int(std::floor(y * ratio + 1e-9));
-    return QCursor(image, hx, hy);
+    // The display knows how its windowing system takes a scaled cursor's hotspot.
+    return display().cursorFor(pixmap(picture, ratio), QPoint(x, y), ratio);
 }
 
 } // namespace forms::detail

@@ -1,13 +1,11 @@
-#include <QGuiApplication>
+#include "runtime/src/scaled.h"
+
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
-#include <cstdlib>
-#ifdef IVRANDEL_XCB
-#include <xcb/xcb.h>
-#endif
 
-#include "runtime/src/native.h"
+#include "runtime/src/display.h"
+#include "runtime/src/resources.h"
 
 // Pictures on screens that scale their pixels. Places stay in logical pixels; a picture's
 // rectangle has each edge on the device pixel nearest to it (the next one where it falls half
@@ -18,10 +16,18 @@
 namespace forms::detail {
 
 namespace {
+
 QPoint offsetInWindow(const QWidget& widget)
 {
     return widget.window() == &widget ? QPoint() : widget.mapTo(widget.window(), QPoint());
 }
+
+// The device rectangle of a picture drawn at a logical place.
+QRect pictureRect(const QWidget& widget, QPoint at, Picture picture)
+{
+    return deviceRect(widget, QRect(at, pixmap(picture).size()));
+}
+
 } // namespace
 
 QRect deviceRect(const QWidget& widget, const QRect& logical)
@@ -38,9 +44,11 @@ QRect deviceRect(const QRect& logical, qreal ratio, QPoint offset)
         QPoint(edge(left), edge(top)), QPoint(edge(left + logical.width()) - 1, edge(top + logical.height()) - 1));
 }
 
-QRect deviceRect(const QWidget& widget, QPoint at, Picture picture)
+QRectF logicalOfDevice(const QWidget& widget, const QRect& device)
 {
-    return deviceRect(widget, QRect(at, pixmap(picture).size()));
+    const qreal ratio = widget.devicePixelRatioF();
+    const QPointF offset = widget.mapTo(widget.window(), QPoint());
+    return QRectF(QPointF(device.topLeft()) / ratio - offset, QSizeF(device.size()) / ratio);
 }
 
 Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
@@ -48,24 +56,9 @@ Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
     const qreal ratio = widget.devicePixelRatioF();
     if (ratio == 1)
         return {pos.toPoint() + offsetInWindow(widget), globalPos};
-#ifdef IVRANDEL_XCB
-    // Qt's X11 platform rounds the pointer's device pixel to a logical one, which at a ratio of
-    // 2 is the same for two neighbouring device pixels: the X server says which one it is.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (const QWidget* top = widget.window(); top->windowHandle()) {
-            xcb_connection_t* c = x11->connection();
-            const xcb_query_pointer_cookie_t cookie
-                = c ? xcb_query_pointer(c, xcb_window_t(top->winId())) : xcb_query_pointer_cookie_t{};
-            if (xcb_query_pointer_reply_t* reply = c ? xcb_query_pointer_reply(c, cookie, nullptr) : nullptr) {
-                const Pointer pointer{QPoint(reply->win_x, reply->win_y), QPointF(reply->root_x, reply->root_y)};
-                const bool here = reply->same_screen;
-                std::free(reply);
-                if (here)
-                    return pointer;
-            }
-        }
-    }
-#endif
+    // Where the toolkit rounds the pointer's device pixel, the display may know it.
+    if (const auto pointer = display().devicePointer(widget))
+        return *pointer;
     // Elsewhere the position is taken as the platform gives it, unrounded (as Wayland does). The
     // place on the screen is counted from the pixel too, for a platform that rounds it.
     const QPointF device = (pos + QPointF(offsetInWindow(widget))) * ratio;
@@ -90,7 +83,7 @@ void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture pi
     // The logical place whose device pixel is the rectangle's corner: drawn there, the rendition
     // falls on whole device pixels, one to one, whatever the ratio. Rounded up, it may be a
     // device pixel wider or taller than the rectangle, which leaves out its last column or row.
-    const QRect device = deviceRect(widget, at, picture);
+    const QRect device = pictureRect(widget, at, picture);
     const QPointF corner = QPointF(device.topLeft()) / ratio - QPointF(offsetInWindow(widget));
     painter.drawPixmap(QRectF(corner, QSizeF(device.size()) / ratio), pixmap(picture, ratio),
         QRectF(QPointF(0, 0), QSizeF(device.size())));

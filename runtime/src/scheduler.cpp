@@ -1,17 +1,15 @@
+#include "runtime/src/scheduler.h"
+
 #include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <vector>
 
-#ifdef __linux__
-#include <QSocketNotifier>
-#include <sys/timerfd.h>
-#include <unistd.h>
-#endif
-
-#include "runtime/src/native.h"
+#include "runtime/controls.h"
+#include "runtime/src/alarm.h"
+#include "runtime/src/changes.h"
+#include "runtime/src/dispatch.h"
+#include "runtime/src/surface.h"
 #include "runtime/testing.h"
 
 // One scheduler serves every timer of the program from a single toolkit timer, re-armed for the
@@ -31,6 +29,8 @@
 // served late ticks once, not once per missed period, so a stalled program does not catch up in
 // a burst; it keeps its grid. Writing True to an enabled timer changes nothing (the property
 // reports no change); disabling stops it at once, also when it was due later in the same pass.
+// Outside a pass, the timers enabled by one load take their fresh interval from one reading of
+// the clock, so that they fall due together on the real clock as on the manual one.
 
 namespace forms::detail {
 
@@ -39,26 +39,46 @@ namespace {
 constexpr long long msNs = 1'000'000;
 constexpr long long floorMs = 16;
 
-std::vector<Timer*> active; // enabled timers of loaded windows
+// An enabled timer of a loaded window: when its next tick is due, in nanoseconds on the
+// scheduler's clock, and when it was enabled, as a count of enablings.
+struct Entry {
+    Timer* timer;
+    long long due;
+    unsigned long long enabling;
+};
+
+std::vector<Entry> active;
 unsigned long long enablings = 0;
 bool manual = false;
 long long manualNow = 0;
 long long passTime = -1; // during a pass, the due time it serves; enabling then starts from it
+int readings = 0; // OneReading objects alive
+long long reading = -1; // their reading of the clock, once taken
 int paused = 0;
 std::function<void(long long, long long, int)> wakeObserver;
 
-// The steady clock, in nanoseconds: the clock of the kernel's timers too.
 long long clockNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return steadyNow();
 }
 
 long long now()
 {
     if (passTime >= 0)
         return passTime;
-    return manual ? manualNow : clockNow();
+    if (manual)
+        return manualNow;
+    if (readings == 0)
+        return clockNow();
+    if (reading < 0)
+        reading = clockNow();
+    return reading;
+}
+
+Entry* find(const Timer& timer)
+{
+    auto it = std::find_if(active.begin(), active.end(), [&](const Entry& e) { return e.timer == &timer; });
+    return it == active.end() ? nullptr : &*it;
 }
 
 long long period(const Timer& t)
@@ -69,8 +89,8 @@ long long period(const Timer& t)
 long long nextDue()
 {
     long long next = LLONG_MAX;
-    for (const Timer* t : active)
-        next = std::min(next, t->due);
+    for (const Entry& e : active)
+        next = std::min(next, e.due);
     return next;
 }
 
@@ -82,30 +102,31 @@ int serve(long long at)
 {
     int served = 0;
     // A timer a whole period late or more ticks once, at the last point of its grid.
-    for (Timer* t : active)
-        if (t->due <= at - period(*t))
-            t->due += (at - t->due) / period(*t) * period(*t);
+    for (Entry& e : active)
+        if (const long long p = period(*e.timer); e.due <= at - p)
+            e.due += (at - e.due) / p * p;
     const long long outer = passTime;
     // A ball that two timers move in one pass moves once on the screen.
     Batch batch;
-    std::vector<Timer*> due;
+    std::vector<Entry> due;
     for (;;) {
         const long long pass = nextDue();
         if (pass > at)
             break;
         due.clear();
-        for (Timer* t : active)
-            if (t->due == pass)
-                due.push_back(t);
-        std::sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) { return a->enabling > b->enabling; });
+        for (const Entry& e : active)
+            if (e.due == pass)
+                due.push_back(e);
+        std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) { return a.enabling > b.enabling; });
         passTime = pass;
-        for (Timer* t : due) {
+        for (const Entry& d : due) {
             // An earlier handler of this pass may have disabled it, or enabled it afresh.
-            if (!t->scheduled || t->due != pass)
+            Entry* e = find(*d.timer);
+            if (!e || e->due != pass)
                 continue;
-            t->due = pass + period(*t);
+            e->due = pass + period(*d.timer);
             ++served;
-            dispatch(t->onTimer);
+            dispatch(d.timer->onTimer);
         }
     }
     passTime = outer;
@@ -127,80 +148,10 @@ void wake()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
-// What wakes the scheduler at the next due time. The toolkit's timers count whole milliseconds
-// from whenever they are started, so a pass that ends a little later each frame would wake a
-// little later each frame, then a millisecond early, a saw-tooth around the grid; on Linux a
-// timer file descriptor takes the due time itself, to the nanosecond, on the same steady clock.
-class Alarm {
-public:
-    Alarm()
-    {
-#ifdef __linux__
-        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        if (fd_ >= 0) {
-            notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read);
-            QObject::connect(notifier_, &QSocketNotifier::activated, [this] {
-                unsigned long long expirations = 0;
-                if (read(fd_, &expirations, sizeof expirations) == sizeof expirations)
-                    wake();
-            });
-            return;
-        }
-#endif
-        timer_ = new QTimer;
-        timer_->setSingleShot(true);
-        timer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer_, &QTimer::timeout, [] { wake(); });
-    }
-
-    void set(long long due)
-    {
-#ifdef __linux__
-        if (fd_ >= 0) {
-            // It repeats at the frame by itself: a pass whose next due time is the next frame on
-            // its grid, as in a game in play, re-arms nothing.
-            if (due == armed_ + frame)
-                return void(armed_ = due);
-            itimerspec at{};
-            at.it_value.tv_sec = std::max(due, 1LL) / 1'000'000'000;
-            at.it_value.tv_nsec = std::max(due, 1LL) % 1'000'000'000;
-            at.it_interval.tv_nsec = frame;
-            timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
-            armed_ = due;
-            return;
-        }
-#endif
-        // Rounded up to whole milliseconds, so that the wake-up never comes before the due time
-        // and finds nothing to serve.
-        const long long wait = due - clockNow();
-        timer_->start(int(std::clamp<long long>((wait + msNs - 1) / msNs, 0, 1 << 30)));
-    }
-
-    void stop()
-    {
-#ifdef __linux__
-        if (fd_ >= 0) {
-            const itimerspec off{};
-            timerfd_settime(fd_, 0, &off, nullptr);
-            armed_ = -frame;
-            return;
-        }
-#endif
-        timer_->stop();
-    }
-
-private:
-    static constexpr long long frame = floorMs * msNs;
-    int fd_ = -1;
-    long long armed_ = -frame; // the due time the descriptor is set for, when it is
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* timer_ = nullptr;
-};
-
 // Made on first use, when the toolkit is up, and kept for the life of the program.
 Alarm& alarm()
 {
-    static Alarm* a = new Alarm;
+    static Alarm* const a = makeAlarm(wake, floorMs * msNs).release();
     return *a;
 }
 
@@ -222,22 +173,21 @@ void schedule(Timer& timer)
         unschedule(timer);
         return;
     }
-    timer.due = now() + period(timer);
-    if (!timer.scheduled) {
-        timer.scheduled = true;
-        timer.enabling = ++enablings;
-        active.push_back(&timer);
-    }
+    const long long due = now() + period(timer);
+    if (Entry* e = find(timer))
+        e->due = due;
+    else
+        active.push_back({&timer, due, ++enablings});
     if (passTime < 0)
         rearm();
 }
 
 void unschedule(Timer& timer)
 {
-    if (!timer.scheduled)
+    Entry* e = find(timer);
+    if (!e)
         return;
-    timer.scheduled = false;
-    active.erase(std::remove(active.begin(), active.end(), &timer), active.end());
+    active.erase(active.begin() + (e - active.data()));
     if (passTime < 0)
         rearm();
 }
@@ -253,6 +203,17 @@ bool servingTimers()
     return passTime >= 0;
 }
 
+OneReading::OneReading()
+{
+    ++readings;
+}
+
+OneReading::~OneReading()
+{
+    if (--readings == 0)
+        reading = -1;
+}
+
 } // namespace forms::detail
 
 namespace forms::testing {
@@ -263,13 +224,15 @@ void useManualClock(bool on)
     if (on && !manual) {
         alarm().stop();
         manualNow = 0;
-        for (Timer* t : active)
-            t->due = period(*t);
+        for (Entry& e : active)
+            e.due = period(*e.timer);
     }
     manual = on;
-    if (!on)
-        for (Timer* t : active)
-            t->due = clockNow() + period(*t);
+    if (!on) {
+        const long long at = clockNow();
+        for (Entry& e : active)
+            e.due = at + period(*e.timer);
+    }
     rearm();
 }
 

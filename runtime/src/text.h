@@ -4,10 +4,17 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 class QPainter;
 
 namespace forms::detail {
+
+// The program's UTF-8 text as the toolkit's.
+inline QString qstring(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // A label's caption broken into lines for a box of the given width: at line ends in the text, and
 // where the next word would overflow, at blanks only (never after a hyphen, so "copiez-le" stays

@@ -4,14 +4,15 @@
 #include <QDBusConnection>
 #include <QFontMetrics>
 
+#include "runtime/src/display.h"
+
 namespace forms::detail {
 
 Warmup::Warmup()
 {
     // Only the platforms of a desktop have a bridge to assistive technology; the offscreen one of
     // the tests has none, and no bus to reach.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+    if (display().hasAccessibilityBridge())
         bus_ = std::thread([] { QDBusConnection::sessionBus(); });
     // Loading the font also starts the text shaper that measures the menu entries (any text
     // does). The font stays in the toolkit's cache for the window to find.

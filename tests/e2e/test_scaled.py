@@ -147,15 +147,20 @@ def test_scaled(s, binary):
     score_box = tuple(round(v * SCALE) for v in (SCORE[0], SCORE[1], SCORE[0] + SCORE[2], SCORE[1] + SCORE[3]))
     score_box = (gx + score_box[0], gy + score_box[1], gx + score_box[2], gy + score_box[3])
 
+    # How long a step looks at the score after its move.
+    SETTLE = 0.15
+
     def quiet(point, balls):
-        """True when no ball can have come near the point since the last look, nor is over the
-        score."""
+        """True when no ball can have come near the point since the last look, nor can reach the
+        score before the step has read it."""
         room = (CLEARANCE + BALL_SPEED * (time.monotonic() - look.time)) * SCALE
+        reach = room + BALL_SPEED * (SETTLE + 0.05) * SCALE
         px, py = point
+        left, top, right, bottom = score_box
         for bx, by in balls:
             if max(bx - px, px - (bx + ball.width), by - py, py - (by + ball.height)) < room:
                 return False
-            if bx < score_box[2] and bx + ball.width > score_box[0] and by < score_box[3]:
+            if max(bx - right, left - (bx + ball.width), by - bottom, top - (by + ball.height)) < reach:
                 return False
         return True
 
@@ -175,10 +180,12 @@ def test_scaled(s, binary):
                 continue
             d.move(*point)
             s.say(f"move {point[0]} {point[1]}: {offset} from the target at {tx},{ty}")
-            time.sleep(0.15)
+            time.sleep(SETTLE)
             after, _, balls = look()
             if any(bx < score_box[2] and bx + ball.width > score_box[0] and by < score_box[3] for bx, by in balls):
-                raise AssertionError("a ball over the score")  # rare; the score cannot be read
+                # A step waits for the balls to be far from the score: one over it now moved
+                # faster than a ball can.
+                raise AssertionError("a ball over the score, which it could not reach so soon")
             changed = ImageChops.difference(shot.crop(score_box), after.crop(score_box)).getbbox() is not None
             if changed != catches:
                 after.save(os.path.join(s.outdir, "step.png"))

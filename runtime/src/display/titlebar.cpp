@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/form.h"
-#include "runtime/src/platform.h"
+#include "runtime/src/display/titlebar.h"
 
 namespace forms::detail {
 

@@ -1,24 +1,11 @@
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QWindow>
-#include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <unordered_map>
-#include <vector>
-#ifdef IVRANDEL_XCB
-#include <xcb/xcb.h>
-#endif
-
-#include "runtime/form.h"
-#include "runtime/src/native.h"
-
+// X11. The X server is asked for the pointer's device pixel, which the toolkit rounds away on a
+// scaled screen, takes a cursor in device pixels, and draws the picture boxes.
+//
 // The picture boxes. The game's balls are picture boxes that its timers move at every frame, so
 // that moving one is the program's steady work while it is played. Drawn by the toolkit, a move
 // costs a repaint of the uncovered strips, a paint of the box and a flush of both to the screen:
 // on an X11 display that is more than the X server spends on the move itself, whatever the
-// window's size. So there the X server draws the boxes: each box's look, and each image's, is
+// window's size. So here the X server draws the boxes: each box's look, and each image's, is
 // kept on it as a pixmap, and a move is one fill of the strips the box uncovered with the
 // surface's colour, a copy of the image parts under them, and one copy of the box at its new
 // place (where a label or a button lies under a strip, the toolkit repaints it). The toolkit
@@ -26,50 +13,43 @@
 // boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the surface
 // paints the boxes above its labels and images.
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+#include <xcb/xcb.h>
+
+#include "runtime/form.h"
+#include "runtime/src/display/displays.h"
+#include "runtime/src/native.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/surface.h"
+#include "runtime/src/window.h"
+
 namespace forms::detail {
 
 namespace {
 
-bool shown(const Control& c)
-{
-    return static_cast<const PlacedControl&>(c).Visible.stored();
-}
-
-// Device pixels of the window, as a logical rectangle of the surface (the same rectangle at a
-// whole ratio).
-QRectF logicalOfDevice(const QWidget& surface, const QRect& device)
-{
-    const qreal ratio = surface.devicePixelRatioF();
-    const QPointF offset = surface.mapTo(surface.window(), QPoint());
-    return QRectF(QPointF(device.topLeft()) / ratio - offset, QSizeF(device.size()) / ratio);
-}
-
-} // namespace
-
-void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box, const QRegion& region)
-{
-    const QRect r = surfaceRect(box);
-    const QRectF clip = logicalOfDevice(surface, deviceRect(surface, r));
-    painter.save();
-    painter.setClipRect(clip, Qt::IntersectClip);
-    painter.fillRect(clip, resolve(box.backColor));
-    drawPictureIn(painter, surface, r.topLeft(), box.picture, region);
-    if (box.borderStyle != 0) {
-        painter.setPen(resolve(colour::windowText));
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-    }
-    painter.restore();
-}
-
-#ifdef IVRANDEL_XCB
-
-namespace {
 xcb_connection_t* connection = nullptr;
 bool queued = false; // requests wait in the connection's buffer
-} // namespace
 
-struct Sprites {
+// A window's picture boxes, drawn by the X server from the window's first flush on.
+struct ServerBoxes : WindowData, QObject {
     Window& window;
+    // Whether the server draws them: until the first flush finds it cannot, as on a display
+    // whose pixels the boxes' looks do not fit.
+    bool onServer = true;
+    bool started = false; // what the server keeps is made, at the first flush
     xcb_window_t id = 0;
     xcb_gcontext_t gc = 0;
     uint32_t maxBytes = 0; // the most pixel bytes that one put-image request takes
@@ -87,15 +67,15 @@ struct Sprites {
     std::vector<xcb_rectangle_t> plain; // strips of bare background, filled by the server
     uint32_t background = 0; // the surface's colour as a pixel of the window (a new context's)
 
-    explicit Sprites(Window& w)
+    explicit ServerBoxes(Window& w)
         : window(w)
     {
     }
 
-    ~Sprites()
+    ~ServerBoxes() override
     {
         // A program that ends closes its connection, and the X server frees what it held.
-        if (!qGuiApp || QCoreApplication::closingDown())
+        if (!started || !qGuiApp || QCoreApplication::closingDown())
             return;
         for (auto& [box, look] : looks)
             xcb_free_pixmap(connection, look.pixmap);
@@ -324,88 +304,179 @@ struct Sprites {
         measure();
         copyOver(surface, surface);
     }
+
+    // An expose is answered from the backing store, which holds no box: the window's own
+    // handling runs first, then the boxes go back on top.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (onServer && watched == static_cast<QObject*>(window.windowHandle()) && event->type() == QEvent::Expose) {
+            watched->event(event);
+            display().windowFlushed(window);
+            return true;
+        }
+        return false;
+    }
 };
 
-void SpritesDeleter::operator()(Sprites* sprites) const
+ServerBoxes* boxesOf(const Window& window)
 {
-    delete sprites;
+    // Only this display gives its windows data.
+    return static_cast<ServerBoxes*>(window.displayData.get());
 }
 
-void startBoxes(Window& window)
-{
-    const auto& all = window.form.controls();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")
-        || std::none_of(all.begin(), all.end(), [](Control* c) { return c->kind() == Control::Kind::pictureBox; }))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    connection = x11 ? x11->connection() : nullptr;
-    window.boxesOnServer = connection != nullptr;
-}
-
-void boxMoved(Control& box, const QRect& before, const QRect& now)
-{
-    Window* w = box.form().window();
-    if (!w)
-        return;
-    if (!w->boxesOnServer) {
-        updateSurface(box.form(), before);
-        updateSurface(box.form(), now);
-        return;
-    }
-    // Before the window's first flush there is nothing on the screen to move: the boxes are
-    // drawn after it.
-    if (w->sprites)
-        w->sprites->moved(before, now);
-}
-
-void windowFlushed(Window& window)
-{
-    if (!window.boxesOnServer || !window.isVisible() || !window.windowHandle())
-        return;
-    if (!window.sprites) {
-        std::unique_ptr<Sprites, SpritesDeleter> sprites(new Sprites(window));
-        if (!sprites->usable()) {
-            // The toolkit paints them, then.
-            window.boxesOnServer = false;
-            for (Control* c : window.form.controls())
-                if (c->kind() == Control::Kind::pictureBox && c->native())
-                    updateSurface(window.form, c->native()->painted);
-            return;
-        }
-        window.sprites = std::move(sprites);
-    }
-    window.sprites->redrawAll();
-    sendBoxes();
-}
-
-void sendBoxes()
+void send()
 {
     if (queued)
         xcb_flush(connection);
     queued = false;
 }
 
-#else
+// Sees the X server's events before the toolkit, which leaves a DestroyNotify of its own windows
+// unread: for it a window destroyed by another client is still there, shown, and modal if it is a
+// box.
+class GoneWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind == 0) {
+            // The toolkit goes on asking things of the window it believes in (unmapping it,
+            // destroying it as it unloads, drawing on it): the X server's errors about it are
+            // expected, and the toolkit would print each.
+            return gone_.count(reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id) != 0;
+        }
+        if (kind != XCB_DESTROY_NOTIFY)
+            return false;
+        const xcb_window_t id = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->internalWinId() != WId(id))
+                continue;
+            gone_.insert(id);
+            // Not here, inside the toolkit's reading of events: an Unload handler may open a box.
+            QMetaObject::invokeMethod(
+                qApp,
+                [window = QPointer<QWidget>(top)] {
+                    if (window)
+                        windowGone(window);
+                },
+                Qt::QueuedConnection);
+            break;
+        }
+        return false;
+    }
 
-struct Sprites { };
+private:
+    std::unordered_set<xcb_window_t> gone_;
+};
 
-void SpritesDeleter::operator()(Sprites* sprites) const
+class X11 : public Display {
+public:
+    explicit X11(xcb_connection_t* c)
+    {
+        connection = c;
+        if (connection)
+            qApp->installNativeEventFilter(&gone_);
+    }
+
+    void windowLoaded(Window& window) override
+    {
+        const auto& all = window.form.controls();
+        if (connection
+            && std::any_of(all.begin(), all.end(), [](Control* c) { return c->kind() == Control::Kind::pictureBox; }))
+            window.displayData = std::make_unique<ServerBoxes>(window);
+    }
+
+    void windowShown(Window& window) override
+    {
+        if (drawsBoxes(window) && window.windowHandle())
+            window.windowHandle()->installEventFilter(boxesOf(window));
+    }
+
+    void windowFlushed(Window& window) override
+    {
+        if (!drawsBoxes(window) || !window.isVisible() || !window.windowHandle())
+            return;
+        ServerBoxes& boxes = *boxesOf(window);
+        if (!boxes.started) {
+            if (!boxes.usable()) {
+                // The toolkit paints them, then.
+                boxes.onServer = false;
+                for (Control* c : window.form.controls())
+                    if (c->kind() == Control::Kind::pictureBox && c->native())
+                        updateSurface(window.form, c->native()->painted);
+                return;
+            }
+            boxes.started = true;
+        }
+        boxes.redrawAll();
+        send();
+    }
+
+    bool drawsBoxes(const Window& window) const override
+    {
+        const ServerBoxes* boxes = boxesOf(window);
+        return boxes && boxes->onServer;
+    }
+
+    void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now) override
+    {
+        if (!drawsBoxes(window))
+            return Display::boxMoved(window, box, before, now);
+        // Before the window's first flush there is nothing on the screen to move: the boxes are
+        // drawn after it.
+        if (ServerBoxes& boxes = *boxesOf(window); boxes.started)
+            boxes.moved(before, now);
+    }
+
+    void changesApplied() override { send(); }
+
+    std::optional<Pointer> devicePointer(const QWidget& widget) override
+    {
+        // The toolkit rounds the pointer's device pixel to a logical one, which at a ratio of 2 is
+        // the same for two neighbouring device pixels: the X server says which one it is.
+        const QWidget* top = widget.window();
+        if (!connection || !top->windowHandle())
+            return {};
+        const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(connection, xcb_window_t(top->winId()));
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, cookie, nullptr);
+        if (!reply)
+            return {};
+        const Pointer pointer{QPoint(reply->win_x, reply->win_y), QPointF(reply->root_x, reply->root_y)};
+        const bool here = reply->same_screen;
+        std::free(reply);
+        if (!here)
+            return {};
+        return pointer;
+    }
+
+    QCursor cursorFor(const QPixmap& rendition, QPoint hotspot, qreal ratio) override
+    {
+        // The hotspot goes with the pixel that it names: the top-left corner of (7, 7) at 1 is
+        // that of (14, 14) at 2. The toolkit takes a cursor's hotspot in logical pixels but hands
+        // the X server the pixmap's device pixels with that hotspot unscaled, so the pointer would
+        // designate a point up and left of the one it shows. Here the cursor is made at the
+        // device's own size instead, at a ratio of 1, where the two agree.
+        QPixmap image = rendition;
+        image.setDevicePixelRatio(1);
+        const int hx = int(std::floor(hotspot.x() * ratio + 1e-9)), hy = int(std::floor(hotspot.y() * ratio + 1e-9));
+        return QCursor(image, hx, hy);
+    }
+
+    bool hasAccessibilityBridge() const override { return true; }
+
+private:
+    GoneWatch gone_;
+};
+
+} // namespace
+
+std::unique_ptr<Display> x11Display()
 {
-    delete sprites;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return std::make_unique<X11>(x11 ? x11->connection() : nullptr);
 }
-
-void startBoxes(Window&) { }
-
-void boxMoved(Control& box, const QRect& before, const QRect& now)
-{
-    updateSurface(box.form(), before);
-    updateSurface(box.form(), now);
-}
-
-void windowFlushed(Window&) { }
-
-void sendBoxes() { }
-
-#endif
 
 } // namespace forms::detail

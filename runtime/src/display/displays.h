@@ -1,0 +1,26 @@
+#pragma once
+
+// The displays that display/choose.cpp chooses among.
+
+#include <memory>
+
+#include "runtime/src/display.h"
+
+namespace forms::detail {
+
+// The toolkit alone, on a platform that stacks windows (or not, like the tests' offscreen one)
+// and that has a bridge to assistive technology (or not).
+struct PlainTraits {
+    bool stacking = true;
+    bool accessibilityBridge = false;
+};
+std::unique_ptr<Display> plainDisplay(PlainTraits traits);
+
+// X11, through its xcb connection (display/x11.cpp); nothing where the runtime was built without
+// xcb (display/x11_none.cpp).
+std::unique_ptr<Display> x11Display();
+
+// Wayland (display/wayland.cpp).
+std::unique_ptr<Display> waylandDisplay();
+
+} // namespace forms::detail

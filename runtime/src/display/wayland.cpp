@@ -1,0 +1,82 @@
+// Wayland. A window knows neither its place nor whether it was minimised, a program may bring
+// its own window forward only where the compositor offers activation, and the toolkit's own
+// decoration draws a minimise and a maximise button on every window, whatever it asks.
+
+#include <cstring>
+#include <wayland-client.h>
+
+#include "runtime/form.h"
+#include "runtime/src/display/displays.h"
+#include "runtime/src/display/titlebar.h"
+#include "runtime/src/window.h"
+
+namespace forms::detail {
+
+namespace {
+
+// Whether the compositor lets a program bring its own window forward (xdg-activation).
+bool compositorActivates()
+{
+    // The toolkit keeps its connection to itself: a short one of our own reads the compositor's
+    // list of protocols, once.
+    static const bool offered = [] {
+        wl_display* display = wl_display_connect(nullptr);
+        if (!display)
+            return false;
+        bool found = false;
+        static const wl_registry_listener listener = {
+            .global =
+                [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+                    if (std::strcmp(interface, "xdg_activation_v1") == 0)
+                        *static_cast<bool*>(data) = true;
+                },
+            .global_remove = [](void*, wl_registry*, uint32_t) {},
+        };
+        wl_registry* registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &listener, &found);
+        wl_display_roundtrip(display);
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display);
+        return found;
+    }();
+    return offered;
+}
+
+class Wayland : public Display {
+public:
+    // A window without a minimise or a maximise button gets the runtime's own title bar, since
+    // the toolkit's decoration would draw both anyway.
+    void frameWindow(Window& window, Qt::WindowFlags flags) override
+    {
+        const FormLayout& layout = window.form.layout;
+        if (layout.minButton && layout.maxButton)
+            return Display::frameWindow(window, flags);
+        // The toolkit drops the frameless hint while any title bar hint is set.
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        addTitleBar(window, layout);
+    }
+
+    void bringForward(Window& window) override
+    {
+        if (compositorActivates())
+            return Display::bringForward(window);
+        // This compositor lets no program bring its window forward, and never tells it that the
+        // window was minimised; a window mapped anew comes on top, and back if it was minimised.
+        window.hide();
+        if (window.form.layout.windowState == 2)
+            window.showMaximized();
+        else
+            window.show();
+    }
+
+    bool hasAccessibilityBridge() const override { return true; }
+};
+
+} // namespace
+
+std::unique_ptr<Display> waylandDisplay()
+{
+    return std::make_unique<Wayland>();
+}
+
+} // namespace forms::detail

@@ -1,0 +1,46 @@
+#pragma once
+
+// Twips, logical pixels and the device pixels of scaled screens (scaled.cpp).
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <cmath>
+
+#include "runtime/picture.h"
+#include "runtime/types.h"
+
+class QPainter;
+class QWidget;
+
+namespace forms::detail {
+
+// Twips to logical pixels, the one place where the two meet.
+inline int px(float twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+// A logical rectangle on a widget lies on whole device pixels of its window: deviceRect gives
+// them. pointerAt is the pointer of an event at pos on the widget: its device pixel in the window,
+// and its place on the screen, unrounded, to tell real motion by; covers says whether the pixel
+// lies on a rectangle.
+struct Pointer {
+    QPoint pixel;
+    QPointF global;
+};
+// A picture drawn at a logical place fills the device rectangle of its own size with its
+// rendition; logicalBounds is the logical rectangle that covers a rectangle's device pixels.
+QRect deviceRect(const QWidget& widget, const QRect& logical);
+// The same for a widget of that ratio lying at offset (logical pixels) in its window.
+QRect deviceRect(const QRect& logical, qreal ratio, QPoint offset);
+// Device pixels of the window, as a logical rectangle of the widget (the same rectangle at a
+// whole ratio).
+QRectF logicalOfDevice(const QWidget& widget, const QRect& device);
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos);
+bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
+void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
+QRect logicalBounds(const QWidget& widget, const QRect& logical);
+
+} // namespace forms::detail

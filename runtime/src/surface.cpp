@@ -1,0 +1,239 @@
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWidget>
+#include <cmath>
+#include <utility>
+
+#include "runtime/form.h"
+#include "runtime/src/dispatch.h"
+#include "runtime/src/display.h"
+#include "runtime/src/drawing.h"
+#include "runtime/src/native.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/scaled.h"
+#include "runtime/src/surface.h"
+#include "runtime/src/text.h"
+#include "runtime/src/window.h"
+
+// A window's client area: it draws the background, the labels and the images, and the picture
+// boxes unless the display draws them, and sends pointer motion to the topmost shown control
+// under the pointer.
+
+namespace forms::detail {
+
+namespace {
+
+bool repaintsAsked = false;
+
+// Pointer motion: true for a real movement, false for an event at the very place of the last
+// one (a control moving under a resting pointer).
+bool realMotion(const QPointF& globalPos)
+{
+    // In device pixels on a scaled screen (pointerAt): two neighbouring ones can round to one
+    // logical pixel, and a move between them is a real move.
+    static QPointF last(-1000000, -1000000);
+    if (globalPos == last)
+        return false;
+    last = globalPos;
+    return true;
+}
+
+int buttons(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int shift(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+// A picture box as the surface paints it: its back colour, its picture, its border.
+void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box, const QRegion& region)
+{
+    const QRect r = surfaceRect(box);
+    const QRectF clip = logicalOfDevice(surface, deviceRect(surface, r));
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    painter.fillRect(clip, resolve(box.backColor));
+    drawPictureIn(painter, surface, r.topLeft(), box.picture, region);
+    if (box.borderStyle != 0) {
+        painter.setPen(resolve(colour::windowText));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
+}
+
+class Surface : public QWidget {
+public:
+    Surface(FormBase& form, QWidget* parent)
+        : QWidget(parent)
+        , form_(form)
+    {
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // The labels and images, bottom first: labels lie under images so that every picture stays
+    // whole, and within each kind a later control lies above an earlier one.
+    template <class Visit> void eachDrawn(Visit visit) const
+    {
+        for (Control::Kind kind : {Control::Kind::label, Control::Kind::image})
+            for (Control* c : form_.controls())
+                if (c->kind() == kind)
+                    visit(*c);
+    }
+
+    // The topmost shown label or image under the pointer at a device pixel of the window.
+    Control* topmostAt(const QPoint& pixel) const
+    {
+        Control* top = nullptr;
+        eachDrawn([&](Control& c) {
+            if (shown(c) && covers(*this, surfaceRect(c), pixel))
+                top = &c;
+        });
+        return top;
+    }
+
+    // The picture box under the pointer, if any: picture boxes lie above labels and images, and
+    // the last one made lies on top.
+    PictureBox* boxAt(const QPoint& pixel) const
+    {
+        PictureBox* top = nullptr;
+        for (Control* c : form_.controls())
+            if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c)
+                && covers(*this, surfaceRect(*c), pixel))
+                top = static_cast<PictureBox*>(c);
+        return top;
+    }
+
+    void motion(const QPointF& pos, const QMouseEvent& event)
+    {
+        const Pointer pointer = pointerAt(*this, pos, event.globalPosition());
+        if (!realMotion(pointer.global))
+            return;
+        const int b = buttons(event.buttons()), s = shift(event.modifiers());
+        const QPoint pixel = pointer.pixel;
+        if (PictureBox* box = boxAt(pixel)) {
+            const QPointF at = pos - QPointF(surfaceRect(*box).topLeft());
+            const MouseMoveHandler& handler = box->onMouseMove;
+            if (handler)
+                dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+            return;
+        }
+        Control* c = topmostAt(pixel);
+        if (!c)
+            return;
+        const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
+                                                                            : static_cast<Label*>(c)->onMouseMove;
+        if (!handler)
+            return;
+        const QPointF at = pos - QPointF(surfaceRect(*c).topLeft());
+        dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        // Rectangle by rectangle: two balls far apart leave two small strips to fill, not the
+        // large rectangle that bounds them.
+        fillRegion(p, *this, event->region(), resolve(form_.layout.backColor));
+        eachDrawn([&](Control& c) {
+            const QRect r = surfaceRect(c);
+            if (!shown(c) || !event->region().intersects(logicalBounds(*this, r)))
+                return;
+            if (c.kind() == Control::Kind::image) {
+                drawPictureIn(p, *this, r.topLeft(), static_cast<Image&>(c).picture, event->region());
+                return;
+            }
+            const auto& label = static_cast<Label&>(c);
+            p.save();
+            p.setClipRect(r);
+            if (label.BackStyle.stored() != 0)
+                p.fillRect(r, resolve(label.BackColor.stored()));
+            p.setPen(resolve(label.ForeColor.stored()));
+            p.setFont(c.native()->font);
+            drawCaption(p, r, qstring(label.Caption.stored()));
+            p.restore();
+        });
+        if (display().drawsBoxes(*form_.window()))
+            return;
+        for (Control* c : form_.controls())
+            if (c->kind() == Control::Kind::pictureBox && shown(*c)
+                && event->region().intersects(logicalBounds(*this, surfaceRect(*c))))
+                paintBox(p, *this, static_cast<PictureBox&>(*c), event->region());
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override { motion(event->position(), *event); }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            Control* c = topmostAt(pointerAt(*this, help->pos(), help->globalPos()).pixel);
+            const std::string* tip = nullptr;
+            if (c && c->kind() == Control::Kind::image)
+                tip = &static_cast<Image*>(c)->ToolTipText;
+            else if (c)
+                tip = &static_cast<Label*>(c)->ToolTipText;
+            if (tip && !tip->empty())
+                QToolTip::showText(help->globalPos(), qstring(*tip), this, surfaceRect(*c));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    FormBase& form_;
+};
+
+} // namespace
+
+QWidget* makeSurface(FormBase& form, QWidget* parent)
+{
+    return new Surface(form, parent);
+}
+
+bool shown(const Control& c)
+{
+    return static_cast<const PlacedControl&>(c).Visible.stored();
+}
+
+QRect surfaceRect(const Control& c)
+{
+    const auto& placed = static_cast<const PlacedControl&>(c);
+    QRect r(px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
+    // A picture box that sizes itself takes the size of its picture.
+    if (c.kind() == Control::Kind::pictureBox) {
+        const auto& box = static_cast<const PictureBox&>(c);
+        if (box.autoSize) {
+            const QPixmap& picture = pixmap(box.picture);
+            if (!picture.isNull())
+                r.setSize(picture.deviceIndependentSize().toSize());
+        }
+    }
+    return r;
+}
+
+bool takeRepaintsAsked()
+{
+    return std::exchange(repaintsAsked, false);
+}
+
+void updateSurface(FormBase& form, const QRect& rect)
+{
+    if (!form.window() || !form.window()->surface)
+        return;
+    repaintsAsked = true;
+    QWidget* surface = form.window()->surface;
+    // At a ratio that is not whole, a rectangle's edges lie on the nearest device pixels, which
+    // can be past its logical edges: one logical pixel more on each side takes them in.
+    const qreal ratio = surface->devicePixelRatioF();
+    surface->update(ratio == std::floor(ratio) ? rect : rect.adjusted(-1, -1, 1, 1));
+}
+
+} // namespace forms::detail

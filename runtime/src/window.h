@@ -1,0 +1,27 @@
+#pragma once
+
+// A window's top-level widget.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "runtime/form.h"
+#include "runtime/src/display.h"
+
+namespace forms::detail {
+
+// The menu bar, if the layout has menus, above the surface.
+struct Window : QMainWindow {
+    Window(FormBase& form);
+    FormBase& form;
+    QWidget* surface = nullptr; // the client area, below the menu bar (surface.h)
+    bool shownOnce = false;
+    // What the windowing system keeps for this window, if anything (display.h).
+    std::unique_ptr<WindowData> displayData;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+};
+
+} // namespace forms::detail
