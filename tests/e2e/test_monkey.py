@@ -73,11 +73,11 @@ def test_monkey(s, binary):
         sx, sy = program.START
         return y < program.menu + 2 or (abs(x - sx) < 90 and abs(y - program.menu - sy) < 40)
 
-    monkey.burst(program.welcome, 25, avoid=on_start_or_menu)
+    monkey.burst(program.welcome, 40, avoid=on_start_or_menu)
     program.corner = s.geometry(program.welcome)[:2]
 
     [about] = program.open_about()
-    monkey.burst(about, 20)
+    monkey.burst(about, 30)
     program.close(about)
     s.wait(lambda: not s.windows("à propos de..."), 10, "the about window did not close")
 
@@ -108,7 +108,7 @@ def test_monkey(s, binary):
         after, caught = p.catch(tally, won=lambda: s.windows("Gagné!") if tally.score >= 100 else None)
         if after is None:
             break
-        if 20 <= tally.score < 90 and tally.catches % 16 == 0:
+        if 20 <= tally.score < 90 and tally.catches % 12 == 0:
             # The monkey over the game, then over the other windows while the game runs.
             monkey.burst(game, 6, keys=False, clicks=False, operations=False)
             monkey.burst(game, 3, clicks=False)
@@ -125,7 +125,7 @@ def test_monkey(s, binary):
                 raise AssertionError(f"the monkey lost the second game: {look}")
     [gagne] = s.wait_window("Gagné!")
     s.screenshot("won")
-    monkey.burst(gagne, 15)
+    monkey.burst(gagne, 25)
     program.close(gagne)
     s.wait(lambda: not s.windows("Gagné!"), 10, "\"Gagné!\" did not close")
     s.say(f"{monkey.actions} monkey actions")
