@@ -12,6 +12,7 @@ packages=(
   python3-pil librsvg2-bin libxcb1-dev libxfixes3
   desktop-file-utils appstream lintian dpkg-dev file man-db
   dbus dbus-daemon at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
+  orca speech-dispatcher
   clang libclang-rt-14-dev
   libxdamage1
 )

@@ -1,7 +1,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "runtime/form.h"
@@ -18,6 +23,14 @@
 // have a place (all but menus and timers), shown or hidden, in layout order, the drawn ones as
 // objects of their own. A label is static text named by what it shows; an image or a picture box
 // is a graphic named by its tooltip, else by what its picture shows.
+//
+// A window in which nothing takes the keyboard focus (the game, the about and the win windows)
+// gives a reader nothing to say but its title, and readers say nothing of a label's new text:
+// Orca drops a label's name change, and speaks a changing value only for the object that holds
+// the focus. What a reader does speak at any time is a notification as it shows. So such a
+// window has an announcer, a notification shown again with each new thing to say: the window's
+// texts in reading order once it opens, and a label's new text. A label that shows a number is
+// the score, told as such, and a window that opens with a score is a game that starts.
 
 namespace forms::detail {
 
@@ -218,8 +231,211 @@ public:
     }
 };
 
+bool isNumber(const std::string& s)
+{
+    const std::size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
+    return s.size() > digits && std::all_of(s.begin() + digits, s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+QString scoreText(const std::string& score)
+{
+    return QStringLiteral("Score : ") + QString::fromStdString(score);
+}
+
+// A window's announcer: a notification with nothing else in it, named by what it has to say.
+// Orca 43 queues what it speaks and cuts none of it, so the announcer keeps the queue short
+// itself: what comes within a second of the last thing told waits for that second to end, and
+// only the newest of what waited is told (as a polite live region of a web page does).
+class Announcer : public QAccessibleInterface {
+public:
+    static constexpr int hold = 1000; // ms between two announcements
+
+    Announcer(FormBase& form)
+        : form_(form)
+        , surface_(form.window()->surface)
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (surface_ && surface_->isVisible() && !waiting_.isEmpty())
+                tell(std::exchange(waiting_, {}));
+        });
+    }
+
+    // Says it now, or once the hold after the last announcement ends, unless newer words come.
+    void say(const QString& words)
+    {
+        if (!told_.isValid() || told_.elapsed() >= hold) {
+            waiting_.clear();
+            tell(words);
+            return;
+        }
+        waiting_ = words;
+        if (!timer_.isActive())
+            timer_.start(int(hold - told_.elapsed()));
+    }
+
+    // The window's texts, in reading order; for a game, that it starts and its score.
+    void opened()
+    {
+        std::vector<const Label*> labels;
+        for (Control* c : form_.controls())
+            if (c->kind() == Control::Kind::label && static_cast<const Label*>(c)->Visible.stored())
+                labels.push_back(static_cast<const Label*>(c));
+        if (labels.empty())
+            return;
+        std::sort(labels.begin(), labels.end(), [](const Label* a, const Label* b) {
+            return std::pair(a->Top.stored(), a->Left.stored()) < std::pair(b->Top.stored(), b->Left.stored());
+        });
+        QStringList texts;
+        for (const Label* l : labels) {
+            const std::string& caption = l->Caption.stored();
+            if (isNumber(caption))
+                texts.prepend(QStringLiteral("Partie commencée. ") + scoreText(caption));
+            else if (!caption.empty())
+                texts.append(QString::fromStdString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        }
+        say(texts.join(QLatin1Char(' ')));
+    }
+
+    void changed(const Label& label)
+    {
+        const std::string& caption = label.Caption.stored();
+        say(isNumber(caption) ? scoreText(caption) : QString::fromStdString(caption));
+    }
+
+    bool isValid() const override { return surface_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override { }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? words_ : QString(); }
+    QRect rect() const override { return {}; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !shown_;
+        return s;
+    }
+
+private:
+    // Hidden and shown again with the new words: a reader speaks a notification as it shows.
+    void tell(const QString& words)
+    {
+        told_.start();
+        shown_ = false;
+        notify(QAccessible::ObjectHide);
+        words_ = words;
+        shown_ = true;
+        notify(QAccessible::ObjectShow);
+    }
+
+    void notify(QAccessible::Event type)
+    {
+        QAccessibleEvent event(this, type);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    FormBase& form_;
+    QPointer<QWidget> surface_;
+    QString words_;
+    bool shown_ = false;
+    QElapsedTimer told_;
+    QString waiting_;
+    QTimer timer_;
+};
+
+// The announcers, by window, with the ids the toolkit keeps them by.
+struct Announced {
+    Announcer* announcer;
+    QAccessible::Id id;
+};
+
+std::unordered_map<const FormBase*, Announced>& announcers()
+{
+    static std::unordered_map<const FormBase*, Announced> all;
+    return all;
+}
+
+bool takesFocus(const FormBase& form)
+{
+    return std::any_of(form.controls().begin(), form.controls().end(),
+        [](const Control* c) { return c->kind() == Control::Kind::button; });
+}
+
+Announcer* announcerOf(FormBase& form)
+{
+    auto& all = announcers();
+    if (auto it = all.find(&form); it != all.end())
+        return it->second.announcer;
+    if (!form.window() || takesFocus(form))
+        return nullptr;
+    auto* a = new Announcer(form);
+    all.emplace(&form, Announced{a, QAccessible::registerAccessibleInterface(a)});
+    return a;
+}
+
+// Watches the windows that a reader has asked about: a window that was shown speaks once it is
+// active, after the toolkit told that it is, so that a reader first says which window it is.
+class WindowWatcher : public QObject {
+public:
+    static WindowWatcher& instance()
+    {
+        static auto* watcher = new WindowWatcher;
+        return *watcher;
+    }
+
+    void watch(Window* w)
+    {
+        QObject* key = w;
+        if (watched_.emplace(key, w).second) {
+            w->installEventFilter(this);
+            connect(w, &QObject::destroyed, this, [this, key] { watched_.erase(key); opening_.erase(key); });
+            // Asked about as it shows: its show event has passed already.
+            if (w->isVisible())
+                opening_.insert(key);
+        }
+    }
+
+protected:
+    // A window goes on getting events while it is destroyed, no longer a Window then: it is
+    // known by its QObject, and its Window is the one kept when it was watched, alive.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            opening_.insert(watched);
+        } else if (event->type() == QEvent::Hide) {
+            opening_.erase(watched);
+        } else if (event->type() == QEvent::WindowActivate && opening_.erase(watched)) {
+            QPointer<Window> opened(watched_.at(watched));
+            QTimer::singleShot(0, this, [opened] {
+                if (opened && opened->isVisible() && QAccessible::isActive())
+                    if (Announcer* a = announcerOf(opened->form))
+                        a->opened();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::unordered_map<QObject*, Window*> watched_;
+    std::set<QObject*> opening_;
+};
+
 QAccessibleInterface* factory(const QString& key, QObject* object)
 {
+    // A window asked about is watched, and the toolkit speaks for it.
+    if (key == QLatin1String("QMainWindow"))
+        if (auto* w = dynamic_cast<Window*>(object)) {
+            WindowWatcher::instance().watch(w);
+            return nullptr;
+        }
     if (key == QLatin1String("QMessageBox"))
         return new MessageBoxInterface(static_cast<QWidget*>(object));
     // The surface is a plain widget to the toolkit: it is known by its window.
@@ -269,12 +485,21 @@ void accessibleChanged(Control& c, const void* property)
     } else if (moved) {
         notify(interfaceOf(c), QAccessible::LocationChanged);
     } else if (c.kind() == Control::Kind::label && property == &static_cast<const Label&>(c).Caption) {
+        const auto& label = static_cast<const Label&>(c);
         notify(interfaceOf(c), QAccessible::NameChanged);
+        // Spoken only of a shown label of a shown window.
+        if (label.Visible.stored() && c.form().window()->isVisible())
+            if (Announcer* a = announcerOf(c.form()))
+                a->changed(label);
     }
 }
 
 void forgetAccessible(FormBase& form)
 {
+    if (auto it = announcers().find(&form); it != announcers().end()) {
+        QAccessible::deleteAccessibleInterface(it->second.id);
+        announcers().erase(it);
+    }
     auto& ids = drawn();
     for (Control* c : form.controls()) {
         auto it = ids.find(c);

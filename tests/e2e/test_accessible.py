@@ -202,10 +202,20 @@ def test_accessible(s, binary):
 
     # The about window from the keyboard: alt opens the menu bar on "fichier", right goes to
     # "à propos de...", return chooses it.
-    s.activate(program.welcome)
-    for key in ("alt", "Right", "Return"):
-        s.key(key)
-        time.sleep(0.2)
+    # On a loaded machine a key can come before the menu bar has taken the previous one: then
+    # escape closes whatever opened, and the keys go again.
+    for attempt in range(3):
+        s.activate(program.welcome)
+        for key in ("alt", "Right", "Return"):
+            s.key(key)
+            time.sleep(0.2 * (attempt + 1))
+        try:
+            s.wait_window("à propos de...", timeout=5)
+            break
+        except AssertionError:
+            s.say("the keys opened no about window; again")
+            s.key("Escape")
+            s.key("Escape")
     s.wait_window("à propos de...")
     about = reader.frame("à propos de...", lambda f: len(surface(f).children) == 10, "its ten controls")
     reader.keep(about, "about window")
@@ -236,7 +246,9 @@ def test_accessible(s, binary):
     assert ("label", "Désolé vous avez perdu!") in box.everything(), box.everything()
     # The defeat hid the shown ball and the target, and said so (the second ball was hidden already).
     reader.pump(0.5)
-    hidden = sorted(e[2] for e in reader.events if e[0] == "object:state-changed:showing" and e[3] == 0)
+    # (The window's announcer, a notification, is hidden and shown again to tell the new score.)
+    hidden = sorted(e[2] for e in reader.events if e[0] == "object:state-changed:showing" and e[3] == 0
+                    and e[1] != pyatspi.ROLE_NOTIFICATION)
     assert hidden == ["tirlote", "zirlou"], f"told hidden: {hidden} ({reader.events})"
 
 
