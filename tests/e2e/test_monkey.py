@@ -25,6 +25,18 @@ class Monkey:
         self.rng = rng
         self.actions = 0
 
+    def focus(self, window):
+        """Brings the window forward and waits until it has the focus: a window just restored from
+        minimised may take a moment, and a key meant for it would go to another."""
+        self.s.activate(window)
+        self.s.wait(lambda: self.s.active_window() == window, 10, f"window {window} did not take the focus")
+
+    def close(self, window, title):
+        """Closes the window as a player does (alt+F4), once it has the focus."""
+        self.focus(window)
+        self.s.key("alt+F4")
+        self.s.wait(lambda: not self.s.windows(title), 10, f"{title!r} did not close")
+
     def burst(self, window, count, operations=True, clicks=True, keys=True, avoid=None):
         """`count` random actions over `window` (xdotool's id): pointer moves anywhere over it, and
         as asked clicks and keys, and window operations that leave it shown. `avoid(x, y)` marks
@@ -46,17 +58,19 @@ class Monkey:
                 if not (avoid and avoid(x, y)):
                     self.s.click(x0 + x, y0 + y)
             elif roll < 0.9 and keys:
-                self.s.activate(window)
+                self.focus(window)
                 self.s.key(rng.choice(KEYS))
             elif operations:
                 op = rng.choice(("move", "minimise", "raise"))
+                # A window manager may refuse (a maximised window does not move): xdotool's --sync
+                # would then wait for ever.
                 if op == "move":
-                    self.s.run(["xdotool", "windowmove", "--sync", str(window), str(rng.randrange(0, 400)),
-                                str(rng.randrange(0, 300))])
+                    self.s.run(["timeout", "3", "xdotool", "windowmove", "--sync", str(window),
+                                str(rng.randrange(0, 400)), str(rng.randrange(0, 300))])
                 elif op == "minimise":
-                    self.s.run(["xdotool", "windowminimize", "--sync", str(window)])
+                    self.s.run(["timeout", "3", "xdotool", "windowminimize", "--sync", str(window)])
                     time.sleep(0.1)
-                self.s.activate(window)
+                self.focus(window)
                 self.s.say(f"window {op} {window}")
                 x0, y0, width, height = self.s.geometry(window)
 
@@ -78,8 +92,7 @@ def test_monkey(s, binary):
 
     [about] = program.open_about()
     monkey.burst(about, 30)
-    program.close(about)
-    s.wait(lambda: not s.windows("à propos de..."), 10, "the about window did not close")
+    monkey.close(about, "à propos de...")
 
     # The first game: the monkey over it until a ball ends it, helped by the player.
     game = program.press_start()
@@ -96,7 +109,8 @@ def test_monkey(s, binary):
     s.key("Return")
     s.wait(lambda: not s.windows("C'est tout!"), 10, "Return did not dismiss \"C'est tout!\"")
     s.screenshot("defeat")
-    program.close(game)
+    monkey.focus(game)
+    s.key("alt+F4")
     s.wait(lambda: not program.games(), 10, "the lost game's window did not close")
 
     # The second game, won, with the monkey over every window between catches.
@@ -114,8 +128,8 @@ def test_monkey(s, binary):
             monkey.burst(game, 3, clicks=False)
             [about] = program.open_about()
             monkey.burst(about, 5)
-            program.close(about)
-            s.activate(game)
+            monkey.close(about, "à propos de...")
+            monkey.focus(game)
             p.reset()
             time.sleep(0.1)
             look = p.settle()
@@ -126,8 +140,7 @@ def test_monkey(s, binary):
     [gagne] = s.wait_window("Gagné!")
     s.screenshot("won")
     monkey.burst(gagne, 25)
-    program.close(gagne)
-    s.wait(lambda: not s.windows("Gagné!"), 10, "\"Gagné!\" did not close")
+    monkey.close(gagne, "Gagné!")
     s.say(f"{monkey.actions} monkey actions")
 
     program.corner = s.geometry(program.welcome)[:2]
