@@ -6,6 +6,9 @@ a baseline program measured in the same run, the two taking turns, each pair rep
 bench/README.md. Run by hand, never by the test suite:
 
     /usr/bin/python3 bench/bench_display.py [BUILD_DIR] [--pairs N] [--seconds S] [--only FIGURE]
+
+The Wayland figures run the same game on weston, nested in Xvfb as in the end-to-end tests,
+against the game on Xvfb + openbox, both sessions alive at once and measured in turns.
 """
 
 import argparse
@@ -13,6 +16,7 @@ import ctypes
 import ctypes.util
 import os
 import select
+import shutil
 import signal
 import statistics
 import subprocess
@@ -249,6 +253,34 @@ class Session:
         self.x.close()
 
 
+class WaylandSession:
+    """Weston of the given output size, nested in Xvfb (the end-to-end tests' Wayland session),
+    running one program at a time. Wayland tells no client when a window is mapped: a run waits
+    a fixed time after the start instead."""
+
+    def __init__(self, size, outdir):
+        kind = type("WaylandAt", (xsession.WaylandSession,), {"OUTPUT": size})
+        self.w = kind(os.path.join(outdir, f"wayland{size[0]}x{size[1]}"))
+        # Xvfb first, then weston.
+        self.servers = [p.pid for p in self.w.procs]
+        self.program = None
+
+    def start(self, argv):
+        self.program = subprocess.Popen(argv, env=self.w.program_env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.send_signal(signal.SIGKILL)
+            self.program.wait()
+        self.program = None
+        time.sleep(0.2)
+
+    def close(self):
+        self.stop()
+        self.w.close()
+
+
 def cpu_ns(pid):
     """Time on a CPU of every thread of the process so far, in nanoseconds (/proc schedstat)."""
     total = 0
@@ -353,6 +385,73 @@ class Bench:
                   flush=True)
             print(f"  {'':30} game / naive {fmt(ratios, '', 4)}  = 1/{1 / statistics.median(ratios):.1f}",
                   flush=True)
+
+    # On Wayland.
+
+    def cpu_all(self, session, argv, settle):
+        """Percent of one core used by the program and by each display server of its session
+        (the X server; or weston and the Xvfb that it draws into), from `settle` seconds after
+        the start, as [program, server...]."""
+        session.start(argv)
+        time.sleep(settle)
+        pids = [session.program.pid] + (session.servers if isinstance(session, WaylandSession) else [session.server])
+        t0, c0 = time.monotonic(), [cpu_ns(p) for p in pids]
+        time.sleep(self.args.seconds)
+        t1, c1 = time.monotonic(), [cpu_ns(p) for p in pids]
+        session.stop()
+        span = (t1 - t0) * 1e9
+        return [100 * (b - a) / span for a, b in zip(c0, c1)]
+
+    def wayland_figures(self):
+        """The game on weston against the same game on X11, at two sizes, the four sessions alive
+        at once and the runs taking turns."""
+        sizes = ((1280, 800), (2560, 1600))
+        sessions = {}
+        try:
+            for size in sizes:
+                sessions[("x11", size)] = Session(size, self.outdir)
+                sessions[("wayland", size)] = WaylandSession(size, self.outdir)
+            print("On Wayland: CPU while playing, % of one core, program + servers (program + Xvfb + weston "
+                  "on Wayland; program + X server on X11), pointer parked, "
+                  f"{self.args.seconds:g} s spans, the four sessions taking turns:", flush=True)
+            keys = list(sessions)
+            # The floor of a Wayland client on this compositor: weston's demo of a small ball moved
+            # at every frame, of which only the places are damaged, taking turns with the game.
+            floor = shutil.which("weston-simple-damage")
+            for label, argv in (("one ball", [self.bench_game, "1"]), ("two balls", [self.bench_game, "2"])):
+                runs = {key: [] for key in keys}
+                demo = []
+                for i in range(self.args.pairs):
+                    # Each round in another order, so that no session always comes first.
+                    order = keys[i % len(keys):] + keys[:i % len(keys)]
+                    if i % 2:
+                        order.reverse()
+                    for key in order:
+                        settle = 2.5 if key[0] == "wayland" else 1.5
+                        runs[key].append(self.cpu_all(sessions[key], argv, settle))
+                    if floor and label == "one ball":
+                        demo.append(self.cpu_all(sessions[("wayland", sizes[0])], [floor], 2.5))
+                for size in sizes:
+                    w, x = runs[("wayland", size)], runs[("x11", size)]
+                    wt, xt = [sum(r) for r in w], [sum(r) for r in x]
+
+                    def parts(rs):
+                        return " + ".join(f"{statistics.median(r[i] for r in rs):.2f}" for i in range(len(rs[0])))
+                    print(f"  {label:9} {size[0]}x{size[1]}  wayland {fmt(wt, ' %')} ({parts(w)})   x11 "
+                          f"{fmt(xt, ' %')} ({parts(x)})   wayland / x11 {fmt([a / b for a, b in zip(wt, xt)])}",
+                          flush=True)
+                if demo:
+                    x = [sum(r) for r in runs[("x11", sizes[0])]]
+                    print(f"  {'':9} 1280x800  weston-simple-damage {fmt([sum(r) for r in demo], ' %')} "
+                          f"({parts(demo)})   / game on x11 {fmt([sum(a) / b for a, b in zip(demo, x)])}",
+                          flush=True)
+                small = [sum(r) for r in runs[("wayland", sizes[0])]]
+                large = [sum(r) for r in runs[("wayland", sizes[1])]]
+                print(f"  {label:9} wayland 2560x1600 / 1280x800 {fmt([b / a for a, b in zip(small, large)])}",
+                      flush=True)
+        finally:
+            for session in sessions.values():
+                session.close()
 
     def size_figures(self):
         """The same two-ball game on the smallest and the largest screen, taking turns."""
@@ -476,6 +575,7 @@ class Bench:
         finally:
             session.close()
         self.size_figures()
+        self.wayland_figures()
         with open("/proc/loadavg") as f:
             print(f"load average at the end {' '.join(f.read().split()[:3])}")
 
@@ -486,13 +586,13 @@ def main():
                                                                    "build"))
     parser.add_argument("--pairs", type=int, default=5, help="pairs of runs a figure (at least 5)")
     parser.add_argument("--seconds", type=float, default=3.0, help="span of each CPU and cadence run")
-    parser.add_argument("--only", choices=["startup", "cpu", "cadence", "latency", "size"])
+    parser.add_argument("--only", choices=["startup", "cpu", "cadence", "latency", "size", "wayland"])
     args = parser.parse_args()
     bench = Bench(args)
     if args.only:
         bench.size = (1280, 800)
-        if args.only == "size":
-            bench.size_figures()
+        if args.only in ("size", "wayland"):
+            getattr(bench, args.only + "_figures")()
             return
         session = Session(bench.size, bench.outdir)
         try:

@@ -29,7 +29,8 @@ struct FormLayout {
 class FormBase;
 
 // The Visible of a window: reading tells whether it is loaded and shown; writing True shows it
-// (loading it first if needed) and brings it forward, writing False hides it, still loaded.
+// (loading it first if needed) when it is not shown, leaving a shown one as it is (only Show
+// brings a window forward); writing False hides it, still loaded.
 class WindowVisibility {
 public:
     explicit WindowVisibility(FormBase& form)

@@ -1,7 +1,9 @@
-// Picture boxes moving on a real X server, where the server draws them over what the toolkit
-// paints: after every move the window on the screen must be the window without its boxes with
-// the boxes laid on it, bottom first, within the client area. Run by test_boxes.py under Xvfb at
-// the scales it gives (QT_SCALE_FACTOR); the screenshots of a failure go to BOXES_OUT.
+// Picture boxes moving on a real display, where the display server draws them over what the
+// toolkit paints: after every move the window on the screen must be the window without its boxes
+// with the boxes laid on it, bottom first, within the client area. Run by test_boxes.py under Xvfb
+// at the scales it gives (QT_SCALE_FACTOR), and on weston nested in that Xvfb at the scales of
+// weston's output, where the window is maximised at the output's corner and the screen is read
+// from the X server named by BOXES_X_DISPLAY; the screenshots of a failure go to BOXES_OUT.
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -29,11 +31,23 @@ PictureBoxLayout ball(float left, float top)
         .borderStyle = 0};
 }
 
-// A menu bar above the surface, a label, an image, and two balls, the later one on top.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith("wayland");
+}
+
+// A menu bar above the surface, a label, an image, and two balls, the later one on top. On
+// Wayland, maximised with the runtime's own title bar, at a known place.
 class field : public Form<field> {
 public:
     field()
-        : Form({.caption = "boxes", .backColor = 0x00000000, .width = 9000, .height = 6000})
+        : Form({.caption = "boxes",
+            .backColor = 0x00000000,
+            .width = 9000,
+            .height = 6000,
+            .windowState = onWayland() ? 2 : 0,
+            .maxButton = !onWayland(),
+            .minButton = !onWayland()})
     {
     }
 
@@ -51,15 +65,24 @@ public:
     PictureBox B{this, ball(3600, 3000)};
 };
 
-// The window as the X server holds it, in device pixels.
+// The window as the X server holds it, in device pixels: on Wayland, the corner of the screen of
+// the X server that shows weston's output.
 QImage screen(const QWidget& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = nullptr;
+    xcb_drawable_t drawable = 0;
+    if (onWayland()) {
+        static xcb_connection_t* const x = xcb_connect(std::getenv("BOXES_X_DISPLAY"), nullptr);
+        c = x;
+        drawable = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    } else {
+        c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        drawable = xcb_window_t(window.winId());
+    }
     const QSize size = window.size() * window.devicePixelRatioF();
     xcb_get_image_reply_t* reply = xcb_get_image_reply(c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window.winId()), 0, 0, uint16_t(size.width()),
-            uint16_t(size.height()), ~0u),
+        xcb_get_image(
+            c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u),
         nullptr);
     if (!reply)
         return {};
@@ -73,13 +96,14 @@ QImage screen(const QWidget& window)
     return image;
 }
 
-// Lets the toolkit paint what it was asked to and the X server draw everything sent to it.
+// Lets the toolkit paint what it was asked to and the display server draw everything sent to it
+// (a compositor, at its next frame, then into the X server).
 void settle()
 {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QTest::qWait(10);
+        QTest::qWait(onWayland() ? 40 : 10);
     }
 }
 
@@ -94,7 +118,7 @@ private slots:
 
     void movesLeaveTheWindowAsIfPaintedWhole()
     {
-        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        QVERIFY(QGuiApplication::platformName() == "xcb" || onWayland());
         field f;
         // A window made here goes before the test ends, whatever its course.
         struct Unload {
@@ -116,15 +140,18 @@ private slots:
         });
         settle();
         const QImage bare = screen(*window);
-        QImage look(detail::deviceRect(*surface, detail::surfaceRect(f.A)).size(), QImage::Format_RGB32);
-        look.fill(detail::resolve(colour::desktop));
-        {
-            QPainter p(&look);
+        // A box's look at its place: at a ratio that is not whole, each edge lies on its nearest
+        // device pixel, so the size in device pixels goes with the place.
+        const auto look = [&](const QSize& size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(detail::resolve(colour::desktop));
+            QPainter p(&image);
             const QPixmap& picture
                 = ratio == 1 ? detail::pixmap(pictures::ball) : detail::pixmap(pictures::ball, ratio);
-            const QRectF all(QPointF(0, 0), QSizeF(look.size()));
+            const QRectF all(QPointF(0, 0), QSizeF(image.size()));
             p.drawPixmap(all, picture, all); // one to one, whatever the picture's own ratio
-        }
+            return image;
+        };
         forms::testing::invoke([&] {
             f.A.Visible = true;
             f.B.Visible = true;
@@ -135,15 +162,22 @@ private slots:
             QPainter p(&image);
             p.setClipRect(client);
             for (const PictureBox* box : {&f.A, &f.B})
-                if (box->Visible)
-                    p.drawImage(detail::deviceRect(*surface, detail::surfaceRect(*box)).topLeft(), look);
+                if (box->Visible) {
+                    const QRect at = detail::deviceRect(*surface, detail::surfaceRect(*box));
+                    p.drawImage(at.topLeft(), look(at.size()));
+                }
             return image;
         };
         const auto check = [&](const QString& when) {
-            settle();
-            const QImage seen = screen(*window), wanted = expect();
-            if (seen == wanted)
-                return true;
+            const QImage wanted = expect();
+            QImage seen;
+            // A compositor on a busy machine may show a frame late, never a wrong one for long.
+            for (int tries = onWayland() ? 20 : 1; tries > 0; --tries) {
+                settle();
+                seen = screen(*window);
+                if (seen == wanted)
+                    return true;
+            }
             if (const char* out = std::getenv("BOXES_OUT")) {
                 seen.save(QString("%1/seen.png").arg(out));
                 wanted.save(QString("%1/wanted.png").arg(out));

@@ -108,6 +108,21 @@ private slots:
             Qt::WindowFlags());
     }
 
+    // The game window offers no way out of maximised: one that the window manager un-maximises
+    // all the same maximises itself again; minimised, it stays minimised until shown.
+    void theGameWindowStaysMaximised()
+    {
+        QWidget* w = support::window(game);
+        w->showNormal();
+        QTRY_VERIFY(w->windowState() & Qt::WindowMaximized);
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(w->isMinimized());
+        game.show();
+        QTRY_VERIFY(!w->isMinimized() && (w->windowState() & Qt::WindowMaximized));
+    }
+
     void thresholds_data()
     {
         QTest::addColumn<QString>("before");

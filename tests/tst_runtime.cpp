@@ -538,6 +538,23 @@ private slots:
         QCOMPARE(float(p.Ball.Left), 123.5f);
     }
 
+    // Only Show brings a window forward or back from minimised: True written to the Visible of
+    // a shown window leaves it as it is, and shows a hidden one.
+    void visibleShowsAHiddenWindowAndLeavesAShownOneAlone()
+    {
+        p.show();
+        QWidget* w = support::window(p);
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        p.Visible = true;
+        QVERIFY(w->isMinimized());
+        p.show();
+        QVERIFY(!w->isMinimized());
+        p.Visible = false;
+        QVERIFY(!w->isVisible());
+        p.Visible = true;
+        QVERIFY(w->isVisible());
+    }
+
     void theClientAreaHasTheLayoutSize()
     {
         p.show();
@@ -629,6 +646,29 @@ private slots:
         p.Ball.Visible = false;
         support::moveTo(p, {161, 110});
         QCOMPARE(p.log, std::vector<std::string>{"image 915 900"});
+    }
+
+    // A position between pixels (Wayland gives them in 1/256 pixel) lies on the pixel it floors
+    // to, as the pictures are drawn: the label spans 0 to 199 across, and the image over it
+    // starts at 100.
+    void aFractionalPositionFloorsToItsPixel_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("last column of the label") << QPointF(199.6, 10) << "label";
+        QTest::newRow("half a pixel past the label") << QPointF(200.4, 10) << "";
+        QTest::newRow("half a pixel before the label") << QPointF(-0.4, 10) << "";
+        QTest::newRow("last column before the image") << QPointF(99.7, 60) << "label";
+    }
+    void aFractionalPositionFloorsToItsPixel()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(QString, seen);
+        p.show();
+        QWidget* surface = support::surface(p);
+        QMouseEvent event(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &event);
+        QCOMPARE(p.log.empty() ? QString() : QString::fromStdString(p.log.back()), seen);
     }
 
     void aControlMovingUnderARestingPointerMakesNoEvent()

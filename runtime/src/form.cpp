@@ -1,5 +1,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -33,6 +34,15 @@ bool Window::event(QEvent* event)
     // The toolkit has just painted what changed and put it on the screen.
     if (event->type() == QEvent::UpdateRequest)
         display().windowFlushed(*this);
+    // A window that opens maximised and offers no way out of it stays so, whatever the window
+    // manager's own menu and shortcuts do to it.
+    if (event->type() == QEvent::WindowStateChange && form.layout.windowState == 2 && !form.layout.maxButton)
+        QTimer::singleShot(0, this, [this] {
+            const Qt::WindowStates state = windowState();
+            if (isVisible() && !(state & Qt::WindowMinimized)
+                && (!(state & Qt::WindowMaximized) || (state & Qt::WindowFullScreen)))
+                showMaximized();
+        });
     return done;
 }
 
@@ -159,7 +169,9 @@ WindowVisibility::operator bool() const
 WindowVisibility& WindowVisibility::operator=(bool visible)
 {
     if (visible) {
-        form_.show();
+        // Only Show brings a window forward: a shown window made Visible again stays as it is.
+        if (!*this)
+            form_.show();
     } else {
         form_.load();
         form_.window()->hide();

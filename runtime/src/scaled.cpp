@@ -54,8 +54,11 @@ QRectF logicalOfDevice(const QWidget& widget, const QRect& device)
 Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
 {
     const qreal ratio = widget.devicePixelRatioF();
-    if (ratio == 1)
-        return {pos.toPoint() + offsetInWindow(widget), globalPos};
+    if (ratio == 1) {
+        // A position between pixels lies on the pixel it floors to, as the pictures are drawn.
+        const QPoint pixel(int(std::floor(pos.x())), int(std::floor(pos.y())));
+        return {pixel + offsetInWindow(widget), globalPos};
+    }
     // Where the toolkit rounds the pointer's device pixel, the display may know it.
     if (const auto pointer = display().devicePointer(widget))
         return *pointer;

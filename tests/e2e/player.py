@@ -30,8 +30,9 @@ STEP = 200 / TWIPS
 TICK = 0.016
 SCORE_BOX = (0, 24, 65, 33)
 
-# How long the player allows between a frame and the moment its move reaches the program, and
-# how far it keeps from a ball's foreseen path.
+# How long the player allows between a frame and the moment its move reaches the program (a
+# session may say it takes longer: session.REACTION), and how far it keeps from a ball's foreseen
+# path.
 REACTION = 0.08
 CLEARANCE = 10
 
@@ -274,6 +275,7 @@ class Player:
         self.pointer = None
         self.recent = deque(maxlen=8)
         self.balls_shown = 1
+        self.reaction = getattr(session, "REACTION", REACTION)
         session.on_failure.append(self.keep_recent)
 
     def reset(self):
@@ -376,7 +378,7 @@ class Player:
         """The point of the target farthest from the balls' foreseen paths, or None when every
         point of it may meet a ball before the move arrives."""
         tx, ty = target
-        until = time.monotonic() + REACTION
+        until = time.monotonic() + self.reaction
         best, best_d = None, CLEARANCE
         cx, cy = tx + TARGET.width / 2, ty + TARGET.height / 2
         for i in range(7):
@@ -445,16 +447,14 @@ class Player:
             elif after.target != before.target:
                 caught = True
             else:
-                # The target may land where it stood: with no ball at the pointer it was a catch.
-                # With a ball near, the move may have caught the target or met the ball, and the
-                # screen cannot tell which; the score, which moves by one either way, does (a
-                # score that moved otherwise still fails the check below).
-                px, py = self.pointer
-                near = any(overlap((x - 30, y - 30, BALL.width + 60, BALL.height + 60), (px, py, 1, 1))
-                           for look in (before, after) for x, y in look.balls)
-                caught = not near or after.score == str(tally.score + 1)
-                self.s.say(f"the target stayed at {after.target}; a ball {'is' if near else 'is not'} near"
-                           + (f", and the score says a {'catch' if caught else 'contact'}" if near else ""))
+                # The target may land where it stood after a catch, and a contact leaves it there.
+                # The screen cannot always tell which: a ball that met the pointer may have moved
+                # on before any frame showed it there (the frames the player sees come late). The
+                # score, which moves by one either way, does (a score that moved otherwise still
+                # fails the check below).
+                caught = after.score == str(tally.score + 1)
+                self.s.say(f"the target stayed at {after.target}, and the score says a "
+                           f"{'catch' if caught else 'contact'}")
             tally.count(caught)
             if not caught:
                 self.balls_shown = shown
@@ -469,14 +469,24 @@ class Player:
         raise AssertionError(f"{attempts} moves onto the target changed nothing")
 
     def touch_ball(self, happened, timeout=3.0, attempts=10):
-        """Moves onto a ball, where it will be when the move arrives, until `happened()` holds."""
+        """Moves onto a ball, where it will be when the move arrives, until `happened()` holds.
+        How late the frame seen and the move are, the player does not know, only that it is less
+        than its reaction time: a run of moves goes each onto a place the ball reaches a little
+        later than the one before (a ball that comes under a resting pointer makes no event)."""
         for _ in range(attempts):
             end = time.monotonic() + 10
             while not (self.tracks and all(t.heading for t in self.tracks)):
                 self.look()
                 if time.monotonic() > end:
                     raise AssertionError(f"no ball to be seen moving: {self.recent[-1]}")
-            self.move(*self.tracks[0].middle(time.monotonic() + 0.03))
+            track = self.tracks[0]
+            lead = 0.03
+            while True:
+                self.move(*track.middle(time.monotonic() + lead))
+                lead += 0.04
+                if lead > self.reaction + 0.03:
+                    break
+                time.sleep(0.01)
             end = time.monotonic() + timeout
             while time.monotonic() < end:
                 if happened():

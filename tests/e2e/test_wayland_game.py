@@ -1,4 +1,4 @@
-"""The game natively on a Wayland compositor (weston): the welcome window opens; "C'est parti !"
+"""The game natively on a Wayland compositor (weston, mutter or KWin): the welcome window opens; "C'est parti !"
 opens the game window maximised, with a title bar that offers neither minimise nor maximise and
 that stays maximised when the compositor un-maximises it; the game starts at "0" and a catch
 makes "1"; a ball ends it with "C'est tout!" standing over the game window, even when the player
@@ -15,11 +15,17 @@ def test_wayland_game(s, binary):
     program = wayland.Program(s, binary)
     x, y, width, height = program.welcome
     shot = s.screenshot("welcome")
-    assert shot.getpixel((x + width - 1, y + 5)) == (0, 0, 0) != shot.getpixel((x + width, y + 5)), \
-        "the welcome window's client area is not 537 pixels wide"
-    assert shot.getpixel((x + 2, y + height - 1)) == (0, 0, 0) != shot.getpixel((x + 2, y + height)), \
-        "the welcome window's client area is not 343 pixels high"
     assert 10 <= program.menu <= 40, f"a menu bar of {program.menu} pixels"
+    if hasattr(s, "stacking"):
+        # KWin's desktop is as black as the window's edges: KWin tells the window's surface.
+        [welcome] = s.stacking("Ivrandel")
+        assert welcome["surface"] == [x, y - program.menu, width, height + program.menu], \
+            f"the welcome window's surface {welcome['surface']} is not its client area {program.welcome} and menu bar"
+    else:
+        assert shot.getpixel((x + width - 1, y + 5)) == (0, 0, 0) != shot.getpixel((x + width, y + 5)), \
+            "the welcome window's client area is not 537 pixels wide"
+        assert shot.getpixel((x + 2, y + height - 1)) == (0, 0, 0) != shot.getpixel((x + 2, y + height)), \
+            "the welcome window's client area is not 343 pixels high"
 
     game = program.press_start()
     frame = program.grab()
@@ -31,11 +37,13 @@ def test_wayland_game(s, binary):
     p = player.Player(s, game)
     p.first_state()
 
-    # Weston's own shortcut un-maximises the window it has focused: the game window goes back to
-    # filling the screen.
-    s.key("super+shift+m")
-    time.sleep(0.5)
+    # The compositor's own shortcut un-maximises the window it has focused: the game window goes
+    # back to filling the screen.
+    s.key(s.UNMAXIMISE)
+    time.sleep(1)
     s.wait(program.game_on_top, 5, "the game window stayed un-maximised")
+    time.sleep(0.5)
+    assert program.game_on_top(), "the game window went un-maximised again"
 
     tally = player.Tally()
     p.first_catch(tally)
@@ -47,6 +55,9 @@ def test_wayland_game(s, binary):
     s.click(program.width - 40, program.height - 40)
     time.sleep(0.5)
     assert program.box_shown(), "the defeat box went under the game window"
+    # Return on the box, given the keyboard by a click on it (KWin leaves the keyboard with the
+    # window clicked, mutter and weston with the box).
+    s.click(*program.box_middle())
     s.key("Return")
     s.wait(lambda: not program.box_shown(), 10, "Return did not dismiss \"C'est tout!\"")
     s.rest_pointer()
@@ -54,11 +65,11 @@ def test_wayland_game(s, binary):
     p.keep(frozen, "frozen")
     assert frozen.score in ("0", "-1") and not frozen.balls and not frozen.targets, f"after the defeat: {frozen}"
 
-    program.close(game)
+    program.close_game(game)
     s.wait(lambda: program.welcome_on_top(), 10, "the welcome window is not seen once the game window closed")
     status = program.quit()
     assert status == 0, f"the program ended with status {status}"
 
 
 if __name__ == "__main__":
-    xsession.main(test_wayland_game, xsession.WaylandSession)
+    xsession.main(test_wayland_game, xsession.compositor())

@@ -1,8 +1,10 @@
-"""A whole game natively on a Wayland compositor (weston), where no window can be brought forward
-by the compositor's leave and none learns that it was minimised: "à propos de..." brings the
-about window forward from under the game window, "C'est parti !" the game window from under the
-welcome window; the scripted player wins the game; the welcome window, minimised, comes back
-when "Gagné!" closes; "C'est parti !" shows the won game again; "quitter" ends the program."""
+"""A whole game natively on a Wayland compositor (weston, mutter or KWin), where a window is
+brought forward only by the compositor's leave (xdg-activation, which weston does not offer) and
+none learns that it was minimised: a click on "à propos de..." brings the about window forward
+from under the game window, a click on "C'est parti !" the game window from under the welcome
+window and, where the compositor minimises windows by a shortcut, back from minimised; the
+scripted player wins the game; the welcome window stays where it stood when "Gagné!" closes
+(making it Visible); "C'est parti !" shows the won game again; "quitter" ends the program."""
 
 import test_about
 import test_player
@@ -28,8 +30,19 @@ def test_wayland_player(s, binary):
 
     # The game window, under the welcome window, comes forward with "C'est parti !".
     program.raise_welcome()
+    stood = program.welcome
     assert program.press_start() == game
     s.screenshot("game")
+
+    # Minimised by the compositor's shortcut, it comes back, maximised, with "C'est parti !".
+    if s.MINIMISE:
+        s.key(s.MINIMISE)
+        s.wait(lambda: not program.game_on_top(), 5, "the game window did not go when minimised")
+        # The pointer moved over the desktop keeps the compositor painting until the window is
+        # gone (a nested mutter left its minimise animation half way now and then).
+        s.wait(lambda: s.rest_pointer() or program.welcome_on_top(), 5,
+               "the welcome window is not seen once the game window is minimised")
+        assert program.press_start() == game
 
     # The whole game, won.
     p = wayland_player(s, game)
@@ -45,15 +58,13 @@ def test_wayland_player(s, binary):
     gagne = program.wait_window(wayland.GAGNE)
     s.screenshot("won")
 
-    # Minimised, the welcome window is gone from the screen until "Gagné!" closes.
-    program.raise_welcome()
-    x, y = program.close_button(program.welcome, program.menu)
-    s.click(x - 2 * 23, y)
-    s.rest_pointer()
-    s.wait(lambda: not program.find(wayland.WELCOME), 5, "the welcome window did not go when minimised")
+    # "Gagné!" closes; its Unload makes the welcome window Visible, which, shown, stays where
+    # it stood (mapped anew, it would move).
     program.close(gagne)
     s.rest_pointer()
-    s.wait(program.welcome_on_top, 10, "the welcome window did not come back when \"Gagné!\" closed")
+    s.wait(lambda: not program.find(wayland.GAGNE), 5, "\"Gagné!\" did not close")
+    program.raise_welcome()
+    assert program.welcome == stood, f"the welcome window moved from {stood} to {program.welcome}"
     s.screenshot("welcome-back")
 
     # The won game, shown again, reads 102.
@@ -72,4 +83,4 @@ def wayland_player(s, game):
 
 
 if __name__ == "__main__":
-    xsession.main(test_wayland_player, xsession.WaylandSession)
+    xsession.main(test_wayland_player, xsession.compositor())

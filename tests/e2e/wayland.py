@@ -13,10 +13,11 @@ WELCOME = (player.Picture("title.gif"), (32, 8), (537, 343))
 ABOUT = (player.Picture("ghosts.bmp"), (0, 80), (617, 403))
 GAGNE = (player.Picture("cheer.gif"), (104, 272), (558, 520))
 
-# The title bar of the toolkit's decoration and of the runtime's own, and where their buttons
-# stand: from the right edge of the window, 8 pixels of margin, then 18-pixel buttons 5 apart.
+# The title bar that the runtime draws on the game window on every compositor, like the
+# toolkit's decoration (xsession.WaylandSession.DECORATION): from the right edge of the window,
+# 8 pixels of margin, then 18-pixel buttons 5 apart.
 TITLE_BAR = 30
-CLOSE_FROM_RIGHT = 8 + 9
+OWN_TITLE_BAR = {"bar": TITLE_BAR, "close": (8 + 9, 15), "minimise": (8 + 9 + 2 * 23, 15)}
 
 
 def dark(rgb):
@@ -67,16 +68,28 @@ class Program:
 
     def menu_height(self, frame):
         """The welcome window's menu bar lies between its client area and its title bar, whose
-        close cross stands 15 pixels below the window's top."""
+        close cross stands where the compositor's decoration puts it."""
         x, y, width, _ = self.welcome
-        column = [yy for yy in range(max(0, y - 90), y) if dark(frame.pixel(x + width - CLOSE_FROM_RIGHT + 3, yy))]
+        right, down = self.s.DECORATION["close"]
+        # Up the window's right edge to the first dark pixel above it (a desktop may be dark too).
+        top = y
+        while top > max(0, y - 90) and not dark(frame.pixel(x + width - 6, top - 1)):
+            top -= 1
+        column = [yy for yy in range(top, y) if dark(frame.pixel(x + width - right + 3, yy))]
         assert column, "the welcome window's close button is not to be seen"
         cross = (column[0] + column[-1]) / 2
-        return round(y - (cross - 15) - TITLE_BAR)
+        return round(y - (cross - down) - self.s.DECORATION["bar"])
 
-    def close_button(self, window, menu=0):
+    def button(self, window, which, menu=0, decoration=None):
+        """The middle of the window's close or minimise button; the compositor's decoration unless
+        another is given (OWN_TITLE_BAR, the game window's)."""
+        decoration = decoration or self.s.DECORATION
         x, y, width, _ = window
-        return x + width - CLOSE_FROM_RIGHT, y - menu - TITLE_BAR + 15
+        right, down = decoration[which]
+        return x + width - right, y - menu - decoration["bar"] + down
+
+    def close_button(self, window, menu=0, decoration=None):
+        return self.button(window, "close", menu, decoration)
 
     def welcome_on_top(self, frame=None):
         """Whether the welcome window is seen whole; a window mapped anew may stand elsewhere."""
@@ -92,16 +105,16 @@ class Program:
         self.s.click(wx + x, wy - self.menu // 2 if y is None else wy + y)
 
     def raise_welcome(self):
-        """Brings the welcome window above the others with weston's window switcher (super+Tab
-        selects the windows one after another, from the top; releasing super raises the one
-        selected)."""
+        """Brings the welcome window above the others with the compositor's window switcher."""
         for tabs in (1, 2, 3):
-            self.s.enter()
-            self.s.run(["xdotool", "keydown", "super"] + ["key", "Tab"] * tabs + ["keyup", "super"], check=True)
-            self.s.say(f"super and {tabs} tabs")
+            self.s.switch(tabs)
+            # KWin's switcher shows each window it selects above the others, for a moment: the
+            # welcome window must stay on top once the switcher is done.
             if until(self.welcome_on_top, 1):
-                return
-        raise AssertionError("weston's switcher did not bring the welcome window forward")
+                time.sleep(0.3)
+                if self.welcome_on_top():
+                    return
+        raise AssertionError(f"{self.s.KIND[1]}'s switcher did not bring the welcome window forward")
 
     # The game window: maximised, its title bar across the top of the screen.
 
@@ -110,11 +123,13 @@ class Program:
 
     def game_on_top(self, frame=None):
         """The game window's title bar runs across the whole top of the screen and its black
-        client area fills the rest: no ball or target ever reaches the right edge."""
+        client area fills the rest (no ball or target ever reaches the right edge), with neither
+        the welcome nor the about window seen over it: both leave those corners free."""
         frame = frame or self.grab()
         w, h = self.width, self.height
         return (frame.pixel(2, 2) == self.bar and frame.pixel(w - 3, 2) == self.bar
-                and frame.pixel(w - 3, TITLE_BAR + 1) == (0, 0, 0) and frame.pixel(w - 3, h - 3) == (0, 0, 0))
+                and frame.pixel(w - 3, TITLE_BAR + 1) == (0, 0, 0) and frame.pixel(w - 3, h - 3) == (0, 0, 0)
+                and self.find(WELCOME, frame) is None and self.find(ABOUT, frame) is None)
 
     def games(self):
         return [self.game_rect()] if self.game_on_top() else []
@@ -141,18 +156,26 @@ class Program:
         self.click_welcome(100, None)
         return self.wait_window(ABOUT)
 
-    def box_shown(self, frame=None):
-        """A message box over the game window: a wide patch of the window colour in its black
-        client area."""
+    def box_patch(self, frame=None):
+        """The points, 4 pixels apart, of the window colour in the game window's black client
+        area."""
         frame = frame or self.grab()
-        light = 0
-        for y in range(TITLE_BAR + 2, self.height, 4):
-            for x in range(0, self.width, 4):
-                light += frame.pixel(x, y) == self.bar
-        return light > 600
+        return [(x, y) for y in range(TITLE_BAR + 2, self.height, 4) for x in range(0, self.width, 4)
+                if frame.pixel(x, y) == self.bar]
 
-    def close(self, window, menu=0):
-        self.s.click(*self.close_button(window, menu))
+    def box_shown(self, frame=None):
+        """A message box over the game window: a wide patch of the window colour."""
+        return len(self.box_patch(frame)) > 600
+
+    def box_middle(self):
+        patch = self.box_patch()
+        return sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch)
+
+    def close(self, window, menu=0, decoration=None):
+        self.s.click(*self.close_button(window, menu, decoration))
+
+    def close_game(self, game):
+        self.close(game, decoration=OWN_TITLE_BAR)
 
     def quit(self):
         """"fichier", then "quitter"; returns the program's exit status."""

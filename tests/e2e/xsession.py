@@ -4,6 +4,7 @@ test, and the player's means: the pointer through xdotool, the screen through Im
 Every session is a desktop session of its own, as a player's login gives one (Desktop): nothing in
 it reaches the machine's session bus, its user's runtime folder or its configuration."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -98,7 +99,7 @@ class XSession:
         else:
             self.desktop.close()
             raise RuntimeError("no X server with openbox after three tries")
-        self.say(f"X server on :{number} with openbox")
+        self.say(f"X server on :{number} with {self.KIND[1]}")
 
     def start_xvfb(self, size):
         """Starts Xvfb on a display number of its own choosing and returns that number."""
@@ -114,18 +115,27 @@ class XSession:
             raise RuntimeError(f"Xvfb did not start (status {xvfb.poll()})")
         return number
 
+    # Whether the window manager takes a window's word (its Motif hints) that it may not be
+    # minimised or maximised: openbox offers both all the same.
+    HONOURS_HINTS = False
+    # The window manager's shortcut that un-maximises the focused window, if the test uses it.
+    UNMAXIMISE = None
+
     def start_x(self, size):
         number = self.start_xvfb(size)
         self.env = dict(self.desktop.env, DISPLAY=":" + number)
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=open(os.path.join(self.outdir, "openbox.log"), "a"))
+        name = self.KIND[1]
+        wm = self.start_wm(open(os.path.join(self.outdir, f"{name}.log"), "a"))
         self.procs.append(wm)
-        end = time.monotonic() + 15
+        end = time.monotonic() + 30
         while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in self.run(["xprop", "-root"]):
             if wm.poll() is not None or time.monotonic() > end:
-                raise RuntimeError(f"openbox did not start on :{number} (status {wm.poll()})")
+                raise RuntimeError(f"{name} did not start on :{number} (status {wm.poll()})")
             time.sleep(0.05)
         return number
+
+    def start_wm(self, log):
+        return subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
 
     def stop_x(self):
         for p in reversed(self.procs):
@@ -283,32 +293,36 @@ locking=false
         self.env = dict(self.desktop.env, DISPLAY=":" + number, XDG_SESSION_TYPE="x11")
         self.runtime = self.desktop.runtime
         socket = f"wayland-ivrandel-{number}"
-        config = os.path.join(self.outdir, "weston.ini")
-        with open(config, "w") as f:
-            f.write(self.CONFIG)
-        weston = subprocess.Popen(
-            ["weston", "--backend=x11-backend.so", f"--width={self.OUTPUT[0]}", f"--height={self.OUTPUT[1]}",
-             f"--socket={socket}", "--use-pixman", f"--config={config}"],
-            env=self.env, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.outdir, "weston.log"), "a"))
-        self.procs.append(weston)
         self.program_env = dict(self.env, WAYLAND_DISPLAY=socket, XDG_SESSION_TYPE="wayland")
         # The program sees a Wayland session only: were it to open an X window, the test would
         # not find it.
         self.program_env.pop("DISPLAY")
-        end = time.monotonic() + 20
+        name = self.KIND[1]
+        compositor = self.start_compositor(number, socket, open(os.path.join(self.outdir, f"{name}.log"), "a"))
+        self.procs.append(compositor)
+        end = time.monotonic() + 30
         while not self.desktop_shown():
-            if weston.poll() is not None or time.monotonic() > end:
-                raise RuntimeError(f"weston did not start on :{number} (status {weston.poll()})")
+            if compositor.poll() is not None or time.monotonic() > end:
+                raise RuntimeError(f"{name} did not start on :{number} (status {compositor.poll()})")
             time.sleep(0.1)
         self.enter()
         return number
 
+    def start_compositor(self, number, socket, log):
+        config = os.path.join(self.outdir, "weston.ini")
+        with open(config, "w") as f:
+            f.write(self.CONFIG)
+        return subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", f"--width={self.OUTPUT[0]}", f"--height={self.OUTPUT[1]}",
+             f"--socket={socket}", "--use-pixman", f"--config={config}"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=log)
+
+    def socket_made(self):
+        return os.path.exists(os.path.join(self.runtime, self.program_env["WAYLAND_DISPLAY"]))
+
     def desktop_shown(self):
         """Weston's window is up and its shell has painted the background."""
-        if not os.path.exists(os.path.join(self.runtime, self.program_env["WAYLAND_DISPLAY"])):
-            return False
-        if not self.run(["xdotool", "search", "--class", "^weston"]).strip():
+        if not self.socket_made() or not self.run(["xdotool", "search", "--class", "^weston"]).strip():
             return False
         return self.display().grab().pixel(self.OUTPUT[0] // 2, self.OUTPUT[1] // 2) == self.BACKGROUND
 
@@ -360,6 +374,24 @@ locking=false
         corner, clear of the windows' middles."""
         self.enter()
 
+    # What the compositor gives the player: its decoration of the windows it decorates (the
+    # toolkit's own, on weston), its window switcher and its shortcuts.
+
+    # The title bar's height, and the middles of its close and minimise buttons counted from the
+    # window's right edge and the title bar's top.
+    DECORATION = {"bar": 30, "close": (17, 15), "minimise": (17 + 2 * 23, 15)}
+    # The shortcut that un-maximises the focused window, and the one that minimises it (weston
+    # has none).
+    UNMAXIMISE = "super+shift+m"
+    MINIMISE = None
+
+    def switch(self, tabs):
+        """Holds the switcher's modifier and presses Tab `tabs` times: the window selected last
+        comes forward when the modifier is released. Weston's goes from the top down."""
+        self.enter()
+        self.run(["xdotool", "keydown", "super"] + ["key", "Tab"] * tabs + ["keyup", "super"], check=True)
+        self.say(f"super and {tabs} tabs")
+
     def find(self, picture, frame=None):
         """The places on the screen where the picture (a player.Picture) stands, whole or nearly."""
         frame = frame or self.display().grab(time.monotonic())
@@ -372,6 +404,179 @@ locking=false
                   f"{self.OUTPUT[0]}x{self.OUTPUT[1]}+0+0", path], check=True)
         self.say(f"screenshot {path}")
         return Image.open(path).convert("RGB")
+
+
+class MutterSession(WaylandSession):
+    """A GNOME session's compositor: mutter, nested in the Xvfb as a window of its own at its
+    top-left corner, with its output of the same size. It decorates no Wayland window (the
+    toolkit draws its own) and paints a blue gradient behind the windows."""
+
+    KIND = ("wayland", "GNOME")
+    # A nested compositor painting with software GL passes a move on to the program and the
+    # program's frame on to the screen a good deal later than weston does (up to a quarter
+    # second under load): the player foresees the balls that far.
+    REACTION = 0.25
+    UNMAXIMISE = "super+Down"
+    MINIMISE = "super+h"
+
+    def start_compositor(self, number, socket, log):
+        # The session's settings, from a key file of its own, ask for no animations (mutter
+        # without GNOME's shell animates a minimise all the same).
+        settings = os.path.join(self.desktop.env["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(settings, exist_ok=True)
+        with open(os.path.join(settings, "keyfile"), "w") as f:
+            f.write("[org/gnome/desktop/interface]\nenable-animations=false\n")
+        # Nested in Xvfb (software GL), mutter's painting goes wrong in two ways, which its own
+        # paint switches mend. It redraws only what changed into a back buffer that may hold an
+        # older frame than it thinks: a part that did not change shows a stale picture of itself
+        # for a second or more (a score already changed read as before); it redraws the whole
+        # output each frame instead. And it paces its frames by swap events that do not always
+        # come: a minimise animation stalled half way, the window drawn shrunk and still seen;
+        # it paces them by its own clock instead.
+        env = dict(self.env, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{self.OUTPUT[0]}x{self.OUTPUT[1]}",
+                   GSETTINGS_BACKEND="keyfile", CLUTTER_PAINT="disable-clipped-redraws,disable-swap-events")
+        return subprocess.Popen(["mutter", "--nested", "--wayland", "--no-x11", f"--wayland-display={socket}"],
+                                env=env, stdout=log, stderr=subprocess.STDOUT)
+
+    def desktop_shown(self):
+        if not self.socket_made() or '"mutter"' not in self.run(["xwininfo", "-root", "-children"]):
+            return False
+        return self.display().grab().pixel(self.OUTPUT[0] // 2, self.OUTPUT[1] // 2) != (0, 0, 0)
+
+    def switch(self, tabs):
+        """Mutter's switcher, without a shell, shows no list: alt+Tab goes through the windows from
+        the top down."""
+        self.enter()
+        self.run(["xdotool", "keydown", "alt"] + ["key", "Tab"] * tabs + ["keyup", "alt"], check=True)
+        self.say(f"alt and {tabs} tabs")
+
+
+class KWinSession(WaylandSession):
+    """A KDE Plasma session's compositor: kwin_wayland, nested in the Xvfb as a window of its own
+    at its top-left corner, with no shell (the desktop is black). It draws Breeze's decoration on
+    the windows that have none of their own. Its scripting interface on the session bus tells
+    each window's caption, state, place and stacking (stacking())."""
+
+    KIND = ("wayland", "KDE")
+    REACTION = MutterSession.REACTION
+    DECORATION = {"bar": 37, "close": (18, 17.5), "minimise": (79, 17.5)}
+    UNMAXIMISE = "super+Page_Up"
+    MINIMISE = "super+Page_Down"
+    MARK = "ivrandel-window"
+
+    def start_compositor(self, number, socket, log):
+        # The packaged binary carries a file capability that some containers refuse to execute;
+        # a copy carries none. Its own platform plugin wants the name kept.
+        folder = os.path.join(self.desktop.home, "bin")
+        os.makedirs(folder, exist_ok=True)
+        binary = os.path.join(folder, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        self.kwin_log = log.name
+        env = dict(self.env, KWIN_COMPOSE="Q", QT_LOGGING_RULES="kwin_scripting.debug=true")
+        return subprocess.Popen(
+            [binary, "--x11-display", self.env["DISPLAY"], "--socket", socket,
+             "--width", str(self.OUTPUT[0]), "--height", str(self.OUTPUT[1]), "--no-lockscreen", "--no-kactivities"],
+            env=env, stdout=log, stderr=subprocess.STDOUT)
+
+    def desktop_shown(self):
+        if not self.socket_made() or "KDE Wayland Compositor" not in self.run(["xwininfo", "-root", "-children"]):
+            return False
+        return "true" in self.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                                   "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.kde.KWin"])
+
+    def switch(self, tabs):
+        """KWin's switcher goes through the windows from the most recently active."""
+        self.enter()
+        self.run(["xdotool", "keydown", "alt"] + ["key", "Tab"] * tabs + ["keyup", "alt"], check=True)
+        self.say(f"alt and {tabs} tabs")
+
+    def stacking(self, title=None):
+        """KWin's windows from the bottom of its stacking to the top, each a dict of its caption,
+        whether it is minimised and active, its frame and its surface (x, y, width, height); only
+        those whose caption starts with the title, if given. A script loaded into KWin prints
+        them to its log, each line marked with the call's own number."""
+        self.calls = getattr(self, "calls", 0) + 1
+        mark = f"{self.MARK}-{self.calls}"
+        script = os.path.join(self.outdir, "windows.js")
+        with open(script, "w") as f:
+            f.write("""
+const order = workspace.clientList().slice().sort((a, b) => a.stackingOrder - b.stackingOrder);
+for (const w of order) {
+    if (!w.normalWindow && !w.dialog) continue;
+    const f = w.frameGeometry, b = w.bufferGeometry;
+    print("%s " + JSON.stringify({caption: w.caption, minimized: w.minimized, active: w.active,
+        frame: [f.x, f.y, f.width, f.height], surface: [b.x, b.y, b.width, b.height]}));
+}
+print("%s end");
+""" % (mark, mark))
+        reply = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                          "org.kde.kwin.Scripting.loadScript", f"string:{script}", f"string:{mark}"], check=True)
+        number = reply.split()[-1]
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", f"/{number}",
+                  "org.kde.kwin.Script.run"], check=True)
+        found, end = None, time.monotonic() + 5
+        while found is None and time.monotonic() < end:
+            with open(self.kwin_log) as f:
+                lines = [line.split(mark + " ", 1)[1] for line in f if mark + " " in line]
+            if "end\n" in lines:
+                found = [json.loads(line) for line in lines if line != "end\n"]
+            else:
+                time.sleep(0.05)
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+                  "org.kde.kwin.Scripting.unloadScript", f"string:{mark}"])
+        if found is None:
+            raise RuntimeError("KWin's script told no windows")
+        return [w for w in found if title is None or w["caption"].startswith(title)]
+
+
+COMPOSITORS = {"weston": WaylandSession, "mutter": MutterSession, "kwin": KWinSession}
+
+
+class KWinX11Session(XSession):
+    """A KDE Plasma session on X11: KWin's window manager, compositing off (Xvfb has no GL to
+    composite with), drawing Breeze's decoration. Of a window's Motif hints it takes the close,
+    move and resize functions, not minimise and maximise: it offers both on every window, as on
+    Wayland."""
+
+    KIND = ("x11", "KDE")
+    UNMAXIMISE = "super+Page_Up"
+
+    def start_wm(self, log):
+        # The packaged binary carries a file capability that some containers refuse to execute;
+        # a copy carries none.
+        folder = os.path.join(self.desktop.home, "bin")
+        os.makedirs(folder, exist_ok=True)
+        binary = os.path.join(folder, "kwin_x11")
+        shutil.copy(shutil.which("kwin_x11"), binary)
+        return subprocess.Popen([binary, "--replace"], env=dict(self.env, KWIN_COMPOSE="N"),
+                                stdout=log, stderr=subprocess.STDOUT)
+
+
+class MutterX11Session(XSession):
+    """A GNOME session on X11: mutter as the window manager, with its own decoration."""
+
+    KIND = ("x11", "GNOME")
+    HONOURS_HINTS = True
+    # Its shortcut (super+Down) un-maximises the game window all the same, and it then refuses
+    # to maximise it again, on request or mapped anew: left out until the program mends it.
+    UNMAXIMISE = None
+
+    def start_wm(self, log):
+        return subprocess.Popen(["mutter", "--x11", "--replace", "--sm-disable"], env=self.env,
+                                stdout=log, stderr=subprocess.STDOUT)
+
+
+WINDOW_MANAGERS = {"openbox": XSession, "kwin": KWinX11Session, "mutter": MutterX11Session}
+
+
+def compositor():
+    """The Wayland session that the test's third argument names, weston's by default."""
+    return COMPOSITORS[sys.argv[3] if len(sys.argv) > 3 else "weston"]
+
+
+def window_manager():
+    """The X11 session that the test's third argument names, openbox's by default."""
+    return WINDOW_MANAGERS[sys.argv[3] if len(sys.argv) > 3 else "openbox"]
 
 
 def main(test, session_class=XSession):

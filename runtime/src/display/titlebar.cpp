@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWindow>
 #include <vector>
 
@@ -30,7 +29,6 @@ public:
         , window_(window)
         , maxButton_(layout.maxButton)
         , minButton_(layout.minButton)
-        , keepMaximised_(layout.windowState == 2 && !layout.maxButton)
     {
         window.setContentsMargins(0, height, 0, 0);
         window.installEventFilter(this);
@@ -51,7 +49,6 @@ protected:
             break;
         case QEvent::WindowStateChange:
             update();
-            keepMaximised();
             break;
         default:
             break;
@@ -173,22 +170,8 @@ private:
             window_.showMaximized();
     }
 
-    // A window that opens maximised and offers no way out of it stays so, whatever the
-    // compositor's own shortcuts do to it.
-    void keepMaximised()
-    {
-        if (!keepMaximised_)
-            return;
-        QTimer::singleShot(0, this, [this] {
-            const Qt::WindowStates state = window_.windowState();
-            if (window_.isVisible() && !(state & Qt::WindowMinimized)
-                && (!(state & Qt::WindowMaximized) || (state & Qt::WindowFullScreen)))
-                window_.showMaximized();
-        });
-    }
-
     QMainWindow& window_;
-    bool maxButton_, minButton_, keepMaximised_;
+    bool maxButton_, minButton_;
     Button pressed_ = Button::none;
 };
 

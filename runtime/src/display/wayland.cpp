@@ -1,13 +1,16 @@
 // Wayland. A window knows neither its place nor whether it was minimised, a program may bring
 // its own window forward only where the compositor offers activation, and the toolkit's own
-// decoration draws a minimise and a maximise button on every window, whatever it asks.
+// decoration draws a minimise and a maximise button on every window, whatever it asks. The
+// compositor draws the picture boxes (display/wayland_boxes.cpp).
 
+#include <QTimer>
 #include <cstring>
 #include <wayland-client.h>
 
 #include "runtime/form.h"
 #include "runtime/src/display/displays.h"
 #include "runtime/src/display/titlebar.h"
+#include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/window.h"
 
 namespace forms::detail {
@@ -42,6 +45,17 @@ bool compositorActivates()
     return offered;
 }
 
+// A window never learns that it was minimised; one mapped anew comes on top, and back if it was
+// minimised, maximised where its layout says so.
+void mapAgain(Window& window)
+{
+    window.hide();
+    if (window.form.layout.windowState == 2)
+        window.showMaximized();
+    else
+        window.show();
+}
+
 class Wayland : public Display {
 public:
     // A window without a minimise or a maximise button gets the runtime's own title bar, since
@@ -58,18 +72,35 @@ public:
 
     void bringForward(Window& window) override
     {
-        if (compositorActivates())
-            return Display::bringForward(window);
-        // This compositor lets no program bring its window forward, and never tells it that the
-        // window was minimised; a window mapped anew comes on top, and back if it was minimised.
-        window.hide();
-        if (window.form.layout.windowState == 2)
-            window.showMaximized();
-        else
-            window.show();
+        if (!compositorActivates())
+            // This compositor lets no program bring its window forward.
+            return mapAgain(window);
+        Display::bringForward(window);
+        // A compositor may refuse the activation that the toolkit asks for: mutter grants it only
+        // for the serial of the press that began a click, where the toolkit asks with the serial
+        // of the last input, the release, and then only marks the window as wanting attention. A
+        // window that is still not active a moment later is mapped anew.
+        constexpr int wait = 250; // ms; a granted activation comes within a few
+        QTimer::singleShot(wait, &window, [&window] {
+            if (window.isVisible() && !window.isActiveWindow())
+                mapAgain(window);
+        });
     }
 
     bool hasAccessibilityBridge() const override { return true; }
+
+    // The picture boxes, each a subsurface of the window's surface.
+    void windowLoaded(Window& window) override { window.displayData = compositorBoxes(window); }
+    void windowShown(Window& window) override { compositorBoxesShown(window); }
+    void windowFlushed(Window& window) override { compositorBoxesFlushed(window); }
+    bool drawsBoxes(const Window& window) const override { return compositorDrawsBoxes(window); }
+    void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now) override
+    {
+        if (!drawsBoxes(window))
+            return Display::boxMoved(window, box, before, now);
+        compositorBoxMoved(window, box, now);
+    }
+    void changesApplied() override { compositorBoxesSend(); }
 };
 
 } // namespace

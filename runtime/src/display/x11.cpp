@@ -10,8 +10,9 @@
 // surface's colour, a copy of the image parts under them, and one copy of the box at its new
 // place (where a label or a button lies under a strip, the toolkit repaints it). The toolkit
 // paints the window without its boxes, and after it has put any part of it on the screen the
-// boxes are copied back on top. Elsewhere (Wayland, the tests' offscreen platform) the surface
-// paints the boxes above its labels and images.
+// boxes are copied back on top. On Wayland the compositor draws them (display/wayland_boxes.cpp);
+// elsewhere (the tests' offscreen platform) the surface paints the boxes above its labels and
+// images.
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -1,0 +1,479 @@
+// Wayland: the compositor draws the picture boxes.
+//
+// The game's balls are picture boxes that its timers move at every frame. Drawn by the toolkit,
+// a move costs a repaint of the uncovered strips and of the box, then a commit of the window's
+// whole buffer: the toolkit's shared-memory backing store paints into a second buffer while the
+// compositor holds the first (a software compositor keeps it until the next commit), and copies
+// the whole previous picture into it before each paint. So a step costs a copy of the window,
+// growing with its area. Here each box is a subsurface of the window's surface with a small
+// buffer of its own holding its look, stacked above the window in the order of the boxes, taking
+// no input (the pointer stays on the window's surface, where the runtime finds the control under
+// it and the window's cursor shows); a move is a new position for the subsurface and a commit of
+// the window's surface with no new buffer, and the compositor puts the pixels together. A box
+// that stands out of the surface (a ball above the top edge of the play field) shows only its part
+// on the surface, from a buffer of that part, as a child widget would be clipped. The toolkit
+// paints the window without its boxes.
+//
+// The toolkit keeps its connection to the compositor to itself except through its native
+// interface, which gives the connection and the window's surface; the runtime binds what it needs
+// on that connection with an event queue of its own, which it dispatches itself.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+#include <wayland-client.h>
+
+#include "runtime/form.h"
+#include "runtime/src/display/wayland_boxes.h"
+#include "runtime/src/native.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/scaled.h"
+#include "runtime/src/surface.h"
+#include "runtime/src/window.h"
+
+namespace forms::detail {
+
+namespace {
+
+// What the runtime binds on the toolkit's connection.
+struct Connection {
+    wl_display* display = nullptr;
+    wl_event_queue* queue = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+};
+
+// The connection, or nothing where the compositor offers no subsurfaces.
+const Connection* connection()
+{
+    static const Connection* const made = []() -> const Connection* {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+        if (!display)
+            return nullptr;
+        auto* c = new Connection{.display = display, .queue = wl_display_create_queue(display)};
+        // A registry on our own queue: the toolkit's queue never sees its events.
+        auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), c->queue);
+        wl_registry* registry = wl_display_get_registry(wrapped);
+        wl_proxy_wrapper_destroy(wrapped);
+        static const wl_registry_listener listener = {
+            .global =
+                [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
+                    auto* c = static_cast<Connection*>(data);
+                    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4)
+                        c->compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
+                    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
+                        c->subcompositor
+                            = static_cast<wl_subcompositor*>(wl_registry_bind(r, name, &wl_subcompositor_interface, 1));
+                    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+                        c->shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
+                },
+            .global_remove = [](void*, wl_registry*, uint32_t) {},
+        };
+        wl_registry_add_listener(registry, &listener, c);
+        const bool answered = wl_display_roundtrip_queue(display, c->queue) >= 0;
+        wl_registry_destroy(registry);
+        if (answered && c->compositor && c->subcompositor && c->shm)
+            return c;
+        // Kept for the life of the program, as the toolkit's connection is.
+        return nullptr;
+    }();
+    return made;
+}
+
+// Releases of buffers that the compositor no longer reads.
+void dispatch()
+{
+    if (const Connection* c = connection())
+        wl_display_dispatch_queue_pending(c->display, c->queue);
+}
+
+// A buffer of shared memory holding a picture, never written after it is made. A buffer that
+// its box no longer needs is destroyed once the compositor has let go of it: a compositor may
+// stop showing a surface whose buffer goes while it still reads it.
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    bool busy = false; // attached, and not released yet
+    bool retired = false;
+
+    static Buffer* make(const QImage& image)
+    {
+        const Connection& c = *connection();
+        const int stride = image.width() * 4;
+        const size_t bytes = size_t(stride) * size_t(image.height());
+        const int fd = memfd_create("ivrandel-box", MFD_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        void* memory = MAP_FAILED;
+        if (ftruncate(fd, off_t(bytes)) == 0)
+            memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            close(fd);
+            return nullptr;
+        }
+        // QImage's RGB32 is the compositor's XRGB8888 on a little-endian machine.
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(static_cast<char*>(memory) + size_t(y) * size_t(stride), image.constScanLine(y), size_t(stride));
+        munmap(memory, bytes);
+        wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, int32_t(bytes));
+        close(fd);
+        auto* b = new Buffer;
+        b->buffer
+            = wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(), stride, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        static const wl_buffer_listener listener = {
+            .release =
+                [](void* data, wl_buffer*) {
+                    auto* b = static_cast<Buffer*>(data);
+                    b->busy = false;
+                    if (b->retired)
+                        b->destroy();
+                },
+        };
+        wl_buffer_add_listener(b->buffer, &listener, b);
+        return b;
+    }
+
+    void retire()
+    {
+        if (busy)
+            retired = true;
+        else
+            destroy();
+    }
+
+private:
+    void destroy()
+    {
+        wl_buffer_destroy(buffer);
+        delete this;
+    }
+};
+
+// A picture box as the surface would paint it, at its size in device pixels.
+QImage lookOf(const PictureBox& box, QSize size, qreal ratio)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(resolve(box.backColor));
+    QPainter p(&image);
+    const QPixmap& drawn = ratio == 1 ? pixmap(box.picture) : pixmap(box.picture, ratio);
+    // The rendition one to one from its corner, as the surface draws it.
+    p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), drawn, QRectF(QPointF(0, 0), QSizeF(size)));
+    if (box.borderStyle != 0) {
+        p.scale(ratio, ratio);
+        p.setPen(resolve(colour::windowText));
+        p.drawRect(QRect(QPoint(0, 0), surfaceRect(box).size()).adjusted(0, 0, -1, -1));
+    }
+    return image;
+}
+
+struct CompositorBoxes;
+std::vector<CompositorBoxes*> all;
+
+struct CompositorBoxes : WindowData, QObject {
+    Window& window;
+    // Whether the compositor draws them: until the window is found on a scale where it cannot.
+    bool onCompositor = true;
+    // The window's surface while it is shown, the boxes being its subsurfaces.
+    wl_surface* parent = nullptr;
+    // Positions that wait for a commit of the window's surface.
+    bool moved = false;
+
+    // Where the toolkit puts things, as of its last flush: the window's scale, the buffer's scale
+    // (device pixels to one unit of the surface), the surface's logical offset in the window and
+    // its device rectangle, the toolkit's decoration around the window in units of the surface,
+    // and the window's size in those units, which the toolkit's last buffer has.
+    qreal ratio = 0;
+    int scale = 1;
+    QPoint offset;
+    QRect surface;
+    QPoint margin;
+    QSize flushedSize;
+
+    struct Box {
+        const PictureBox* control = nullptr;
+        wl_surface* surface = nullptr;
+        wl_subsurface* subsurface = nullptr;
+        QImage look;
+        qreal lookRatio = 0;
+        Buffer* whole = nullptr; // the whole look, made when first shown whole
+        Buffer* partial = nullptr; // a part of the look, attached once, where the box stands out
+        QRect part; // the part of the look attached, empty when none is
+        QPoint position;
+    };
+    std::vector<Box> boxes; // in the order of the controls, the last on top
+
+    explicit CompositorBoxes(Window& w)
+        : window(w)
+    {
+        all.push_back(this);
+    }
+
+    ~CompositorBoxes() override
+    {
+        all.erase(std::find(all.begin(), all.end(), this));
+        // A program that ends closes its connection, and the compositor frees what it held.
+        if (qGuiApp && !QCoreApplication::closingDown())
+            detach();
+    }
+
+    QPlatformWindow* platformWindow() const { return window.windowHandle() ? window.windowHandle()->handle() : nullptr; }
+
+    // Reads where the toolkit puts things; whether any of it changed.
+    bool measure()
+    {
+        QPlatformWindow* pw = platformWindow();
+        const qreal r = window.surface->devicePixelRatioF();
+        const int s = std::max(1, int(std::lround(pw->devicePixelRatio())));
+        const QPoint o = window.surface->mapTo(&window, QPoint());
+        const QRect d = deviceRect(window.surface->rect(), r, o);
+        flushedSize = pw->geometry().size();
+        const bool changed = r != ratio || s != scale || o != offset || d != surface;
+        ratio = r;
+        scale = s;
+        offset = o;
+        surface = d;
+        return changed;
+    }
+
+    // Whether the boxes can stand where the surface would paint them. A subsurface stands at
+    // whole units of its parent: at a toolkit scale over a buffer scale other than 1 (the
+    // toolkit's own factor on a scaled output), a box's device pixel may fall between two. And
+    // the window's surface must start at the window's corner: where a decoration lies around the
+    // window, drawn by the toolkit or by the compositor, the toolkit does not say which.
+    bool placeable() const
+    {
+        const qreal units = ratio / scale;
+        return (scale == 1 || std::abs(units - std::round(units)) < 1e-9)
+            && window.windowHandle()->flags().testFlag(Qt::FramelessWindowHint);
+    }
+
+    void attach(wl_surface* surface)
+    {
+        const Connection& c = *connection();
+        parent = surface;
+        wl_region* none = wl_compositor_create_region(c.compositor);
+        for (Control* control : window.form.controls()) {
+            if (control->kind() != Control::Kind::pictureBox || !control->native())
+                continue;
+            Box b;
+            b.control = static_cast<const PictureBox*>(control);
+            b.surface = wl_compositor_create_surface(c.compositor);
+            // The pointer passes through to the window's surface.
+            wl_surface_set_input_region(b.surface, none);
+            // A new subsurface goes above its parent and the subsurfaces made before it.
+            b.subsurface = wl_subcompositor_get_subsurface(c.subcompositor, b.surface, parent);
+            boxes.push_back(b);
+        }
+        wl_region_destroy(none);
+        placeAll();
+    }
+
+    // The boxes go with the window's surface, which the toolkit destroys when it hides the window.
+    void detach()
+    {
+        for (Box& b : boxes) {
+            if (b.whole)
+                b.whole->retire();
+            if (b.partial)
+                b.partial->retire();
+            wl_subsurface_destroy(b.subsurface);
+            wl_surface_destroy(b.surface);
+        }
+        boxes.clear();
+        parent = nullptr;
+        moved = false;
+        if (const Connection* c = connection())
+            wl_display_flush(c->display);
+    }
+
+    void placeAll()
+    {
+        for (Box& b : boxes) {
+            b.position = QPoint(-1000000, -1000000); // set again
+            place(b, shown(*b.control) ? surfaceRect(*b.control) : QRect());
+        }
+    }
+
+    // The box at a logical rectangle of the surface (empty where hidden).
+    void place(Box& b, const QRect& logical)
+    {
+        const QRect at = logical.isEmpty() ? QRect() : deviceRect(logical, ratio, offset);
+        const QRect visible = at & surface;
+        if (visible.isEmpty()) {
+            if (!b.part.isEmpty()) {
+                wl_surface_attach(b.surface, nullptr, 0, 0);
+                wl_surface_commit(b.surface);
+                dropPartial(b);
+                b.part = QRect();
+                moved = true;
+            }
+            return;
+        }
+        if (b.look.size() != at.size() || b.lookRatio != ratio) {
+            b.look = lookOf(*b.control, at.size(), ratio);
+            b.lookRatio = ratio;
+            if (b.whole)
+                b.whole->retire();
+            b.whole = nullptr;
+            b.part = QRect();
+        }
+        if (const QRect part = visible.translated(-at.topLeft()); part != b.part) {
+            Buffer* next = nullptr;
+            if (part.size() == at.size()) {
+                if (!b.whole)
+                    b.whole = Buffer::make(b.look);
+                next = b.whole;
+            } else
+                next = Buffer::make(b.look.copy(part));
+            if (!next)
+                return;
+            wl_surface_set_buffer_scale(b.surface, scale);
+            wl_surface_attach(b.surface, next->buffer, 0, 0);
+            wl_surface_damage_buffer(b.surface, 0, 0, part.width(), part.height());
+            wl_surface_commit(b.surface);
+            next->busy = true;
+            dropPartial(b);
+            if (next != b.whole)
+                b.partial = next;
+            b.part = part;
+            moved = true;
+        }
+        if (const QPoint position = visible.topLeft() / scale; position != b.position) {
+            wl_subsurface_set_position(b.subsurface, position.x(), position.y());
+            b.position = position;
+            moved = true;
+        }
+    }
+
+    static void dropPartial(Box& b)
+    {
+        if (b.partial)
+            b.partial->retire();
+        b.partial = nullptr;
+    }
+
+    void flushed()
+    {
+        if (!onCompositor || !window.isVisible() || !platformWindow())
+            return;
+        dispatch();
+        const bool changed = measure();
+        if (!placeable()) {
+            // The toolkit paints them, then.
+            onCompositor = false;
+            detach();
+            for (Control* c : window.form.controls())
+                if (c->kind() == Control::Kind::pictureBox && c->native())
+                    updateSurface(window.form, c->native()->painted);
+            return;
+        }
+        if (!parent) {
+            auto* surface = static_cast<wl_surface*>(
+                QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window.windowHandle()));
+            if (!surface)
+                return;
+            attach(surface);
+        } else if (changed)
+            placeAll();
+        send();
+    }
+
+    void boxMoved(Control& box, const QRect& now)
+    {
+        for (Box& b : boxes)
+            if (b.control == &box)
+                place(b, now);
+    }
+
+    // The window's surface is committed with the boxes' new places, unless the toolkit is between
+    // a new size asked by the compositor and its buffer of that size: the toolkit's next commit
+    // takes them then.
+    void send()
+    {
+        if (!moved || !parent)
+            return;
+        if (QPlatformWindow* pw = platformWindow(); !pw || pw->geometry().size() != flushedSize)
+            return;
+        wl_surface_commit(parent);
+        moved = false;
+        const Connection& c = *connection();
+        wl_display_flush(c.display);
+        wl_display_dispatch_queue_pending(c.display, c.queue);
+    }
+
+    // The toolkit destroys the window's surface when it hides the window, and makes another when
+    // it shows it again; the boxes are made again at its first flush.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != static_cast<QObject*>(window.windowHandle()))
+            return false;
+        if (event->type() == QEvent::Hide && parent)
+            detach();
+        else if (event->type() == QEvent::Expose && onCompositor) {
+            watched->event(event);
+            flushed();
+            return true;
+        }
+        return false;
+    }
+};
+
+CompositorBoxes* boxesOf(const Window& window)
+{
+    return static_cast<CompositorBoxes*>(window.displayData.get());
+}
+
+} // namespace
+
+std::unique_ptr<WindowData> compositorBoxes(Window& window)
+{
+    const auto& controls = window.form.controls();
+    if (std::none_of(controls.begin(), controls.end(),
+            [](Control* c) { return c->kind() == Control::Kind::pictureBox; })
+        || !connection())
+        return nullptr;
+    return std::make_unique<CompositorBoxes>(window);
+}
+
+void compositorBoxesShown(Window& window)
+{
+    if (CompositorBoxes* boxes = boxesOf(window); boxes && window.windowHandle())
+        window.windowHandle()->installEventFilter(boxes);
+}
+
+void compositorBoxesFlushed(Window& window)
+{
+    if (CompositorBoxes* boxes = boxesOf(window))
+        boxes->flushed();
+}
+
+bool compositorDrawsBoxes(const Window& window)
+{
+    const CompositorBoxes* boxes = boxesOf(window);
+    return boxes && boxes->onCompositor;
+}
+
+void compositorBoxMoved(Window& window, Control& box, const QRect& now)
+{
+    boxesOf(window)->boxMoved(box, now);
+}
+
+void compositorBoxesSend()
+{
+    for (CompositorBoxes* boxes : all)
+        boxes->send();
+}
+
+} // namespace forms::detail
