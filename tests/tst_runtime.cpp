@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "runtime/src/cursorfile.h"
+#include "runtime/src/limits.h"
 #include "runtime/src/platform.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/text.h"
@@ -767,6 +768,42 @@ private slots:
             return it == variables.end() ? nullptr : it->second.c_str();
         });
         QCOMPARE(QString::fromUtf8(chosen ? chosen : ""), platform);
+    }
+
+    // What a resource limit calls for, against a need of 40 with 1024 as the generous figure: a
+    // soft limit below the need is raised, to the generous figure where the hard limit allows,
+    // else as far as it allows; a hard limit below the need declines.
+    void limitVerdicts_data()
+    {
+        QTest::addColumn<quint64>("soft");
+        QTest::addColumn<quint64>("hard");
+        QTest::addColumn<int>("what");
+        QTest::addColumn<quint64>("raiseTo");
+        const quint64 unlimited = std::numeric_limits<quint64>::max();
+        QTest::newRow("enough") << quint64(1024) << quint64(4096) << int(detail::Verdict::enough) << quint64(0);
+        QTest::newRow("just enough") << quint64(40) << quint64(40) << int(detail::Verdict::enough) << quint64(0);
+        QTest::newRow("unlimited") << unlimited << unlimited << int(detail::Verdict::enough) << quint64(0);
+        QTest::newRow("raised to the generous figure")
+            << quint64(8) << quint64(524288) << int(detail::Verdict::raise) << quint64(1024);
+        QTest::newRow("raised under no hard limit") << quint64(8) << unlimited << int(detail::Verdict::raise)
+                                                    << quint64(1024);
+        QTest::newRow("raised as far as the hard limit")
+            << quint64(8) << quint64(100) << int(detail::Verdict::raise) << quint64(100);
+        QTest::newRow("raised to the need exactly")
+            << quint64(39) << quint64(40) << int(detail::Verdict::raise) << quint64(40);
+        QTest::newRow("hard limit one short") << quint64(8) << quint64(39) << int(detail::Verdict::decline) << quint64(0);
+        QTest::newRow("both low") << quint64(4) << quint64(4) << int(detail::Verdict::decline) << quint64(0);
+    }
+    void limitVerdicts()
+    {
+        QFETCH(quint64, soft);
+        QFETCH(quint64, hard);
+        QFETCH(int, what);
+        QFETCH(quint64, raiseTo);
+        const detail::Verdict v = detail::judge({soft, hard}, 40, 1024);
+        QCOMPARE(int(v.what), what);
+        if (v.what == detail::Verdict::raise)
+            QCOMPARE(quint64(v.raiseTo), raiseTo);
     }
 };
 

@@ -10,6 +10,8 @@
 #include "runtime/form.h"
 #include "runtime/src/changes.h"
 #include "runtime/src/dispatch.h"
+#include "runtime/src/display.h"
+#include "runtime/src/limits.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"
 #include "runtime/src/resources.h"
@@ -17,6 +19,7 @@
 #include "runtime/src/startup.h"
 #include "runtime/src/text.h"
 #include "runtime/src/warmup.h"
+#include "runtime/src/window.h"
 #include "runtime/testing.h"
 
 namespace forms {
@@ -94,6 +97,24 @@ void dispatch(const std::function<void()>& handler)
         ending = false;
 }
 
+void windowGone(QWidget* window)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        box->done(QMessageBox::Ok);
+        return;
+    }
+    for (FormBase* form : FormBase::all()) {
+        if (!form->loaded() || static_cast<QWidget*>(form->window()) != window)
+            continue;
+        dispatch([form] {
+            form->unload();
+            // An Unload handler that cancels keeps the form loaded, but not its window.
+            form->destroy();
+        });
+        return;
+    }
+}
+
 } // namespace detail
 
 int msgBox(std::string_view prompt, int style, std::string_view title)
@@ -106,13 +127,16 @@ int msgBox(std::string_view prompt, int style, std::string_view title)
         : (style & 0x70) == style::critical                ? QMessageBox::Critical
                                                            : QMessageBox::NoIcon;
     QWidget* over = pointerWindow && pointerWindow->isVisible() ? pointerWindow.data() : nullptr;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, over);
-    box.setWindowModality(Qt::ApplicationModal);
+    // On the heap: the window it stands over may go while it is open (destroyed from outside, see
+    // windowGone), and takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, QMessageBox::Ok, over);
+    box->setWindowModality(Qt::ApplicationModal);
     // The box's own event loop paints: the window under it shows what the handler did so far.
     detail::Unbatched unbatched;
     // No timer ticks under the box: the handler that opened it has not finished.
     detail::pauseTimers(true);
-    box.exec();
+    box->exec();
+    delete box.data();
     detail::pauseTimers(false);
     if (ending)
         throw EndProgram{};
@@ -133,6 +157,13 @@ int run(int argc, char** argv, const Project& project)
     if (!detail::displayNamed()) {
         std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n", int(project.name.size()),
             project.name.data());
+        return 1;
+    }
+    // Below the descriptors or the memory that it needs, the toolkit does not say so: it aborts,
+    // crashes, hangs, or shows windows that it never paints. The command has checked
+    // (runtime/launch.h); this is for the program proper started by itself.
+    if (const auto tooLow = detail::checkLimits(detail::programNeeds())) {
+        std::fprintf(stderr, "%.*s: %s\n", int(project.name.size()), project.name.data(), tooLow->c_str());
         return 1;
     }
     detail::choosePlatform(argc, argv);

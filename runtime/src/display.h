@@ -79,4 +79,11 @@ public:
 // The display, chosen on first use, which must come after the toolkit is up.
 Display& display();
 
+// What a display tells the runtime (runtime/src/app.cpp).
+// A window of ours was destroyed from outside (by `xdotool windowclose`, a window manager's
+// "destroy", and the like), once the event loop is free again: it is treated as closed. A message
+// box counts as answered; a form's window is unloaded as if closed, its Unload handler told (it
+// cannot keep a window that is gone), so that it opens again when asked.
+void windowGone(QWidget* window);
+
 } // namespace forms::detail

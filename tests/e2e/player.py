@@ -535,9 +535,10 @@ class Program:
     QUITTER = (40, 12)
     ABOUT = (100, None)
 
-    def __init__(self, session, binary):
+    def __init__(self, session, binary, start=None):
+        """Starts the program (or calls `start` to start it)."""
         self.s = session
-        session.start(binary)
+        (start or (lambda: session.start(binary)))()
         [self.welcome] = session.wait_window("Ivrandel", timeout=60)
         x, y, width, height = session.geometry(self.welcome)
         self.corner = (x, y)

@@ -23,6 +23,18 @@ FOREIGN = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", 
            "SESSION_MANAGER", "XAUTHORITY")
 
 
+def limiter(limits):
+    """What a child runs before the program to set its resource limits, or None for none."""
+    if not limits:
+        return None
+    import resource
+
+    def apply():
+        for which, (soft, hard) in limits:
+            resource.setrlimit(which, (soft, hard))
+    return apply
+
+
 class Desktop:
     """What a login gives a desktop session: a runtime folder of its own (mode 0700), a session bus
     of its own (dbus-daemon, ended with the session; the accessibility bus starts on it when asked),
@@ -167,11 +179,20 @@ class XSession:
 
     # The program.
 
-    def start(self, binary):
-        self.program = subprocess.Popen([binary], env=self.env, stdout=open(os.path.join(self.outdir, "program.out"), "w"),
-                                        stderr=subprocess.STDOUT)
-        self.say(f"started {binary}")
+    def start(self, binary, limits=(), env=None):
+        """Starts the program, with resource limits of its own (pairs of a resource.RLIMIT_* and
+        its soft and hard limits, as `ulimit` sets them in a shell that starts it) and variables
+        of its own added to the session's."""
+        self.program = subprocess.Popen([binary], env=dict(self.env, **(env or {})),
+                                        stdout=open(os.path.join(self.outdir, "program.out"), "w"),
+                                        stderr=subprocess.STDOUT, preexec_fn=limiter(limits))
+        self.say(f"started {binary}" + "".join(f" limit {r}={v}" for r, v in limits))
         return self.program
+
+    def said(self):
+        """What the program wrote on its standard output and error."""
+        with open(os.path.join(self.outdir, "program.out")) as out:
+            return out.read()
 
     def exit_status(self, timeout=10):
         try:
@@ -331,11 +352,11 @@ locking=false
         """A window is the client rectangle that the test found on the screen."""
         return window
 
-    def start(self, binary):
-        self.program = subprocess.Popen([binary], env=self.program_env,
+    def start(self, binary, limits=(), env=None):
+        self.program = subprocess.Popen([binary], env=dict(self.program_env, **(env or {})),
                                         stdout=open(os.path.join(self.outdir, "program.out"), "w"),
-                                        stderr=subprocess.STDOUT)
-        self.say(f"started {binary} on Wayland")
+                                        stderr=subprocess.STDOUT, preexec_fn=limiter(limits))
+        self.say(f"started {binary} on Wayland" + "".join(f" limit {r}={v}" for r, v in limits))
         return self.program
 
     def click(self, x, y):

@@ -14,7 +14,10 @@
 // elsewhere (the tests' offscreen platform) the surface paints the boxes above its labels and
 // images.
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QImage>
 #include <QPainter>
 #include <QWindow>
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -328,9 +332,55 @@ void send()
     queued = false;
 }
 
+// Sees the X server's events before the toolkit, which leaves a DestroyNotify of its own windows
+// unread: for it a window destroyed by another client is still there, shown, and modal if it is a
+// box.
+class GoneWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & 0x7f;
+        if (kind == 0) {
+            // The toolkit goes on asking things of the window it believes in (unmapping it,
+            // destroying it as it unloads, drawing on it): the X server's errors about it are
+            // expected, and the toolkit would print each.
+            return gone_.count(reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id) != 0;
+        }
+        if (kind != XCB_DESTROY_NOTIFY)
+            return false;
+        const xcb_window_t id = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->internalWinId() != WId(id))
+                continue;
+            gone_.insert(id);
+            // Not here, inside the toolkit's reading of events: an Unload handler may open a box.
+            QMetaObject::invokeMethod(
+                qApp,
+                [window = QPointer<QWidget>(top)] {
+                    if (window)
+                        windowGone(window);
+                },
+                Qt::QueuedConnection);
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<xcb_window_t> gone_;
+};
+
 class X11 : public Display {
 public:
-    explicit X11(xcb_connection_t* c) { connection = c; }
+    explicit X11(xcb_connection_t* c)
+    {
+        connection = c;
+        if (connection)
+            qApp->installNativeEventFilter(&gone_);
+    }
 
     void windowLoaded(Window& window) override
     {
@@ -417,6 +467,9 @@ public:
     }
 
     bool hasAccessibilityBridge() const override { return true; }
+
+private:
+    GoneWatch gone_;
 };
 
 } // namespace
