@@ -104,6 +104,30 @@ private slots:
         QCOMPARE(move(last + 1), before + 1);
         QCOMPARE(move(last), before + 2);
     }
+
+    // A window asked for its client extent would lose its last device pixels: rounded down by
+    // the toolkit (537 at 1.25 is 671.25), or floored to the two-pixel steps in which the window
+    // manager sizes it (362 at 1.5 is 543, given 542; 403 at 1.75 is 705.25, given 704).
+    void aWindowHoldsEveryDevicePixelOfItsClientArea_data()
+    {
+        QTest::addColumn<int>("logical");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("extent");
+        QTest::newRow("1") << 362 << 1.0 << 362;
+        QTest::newRow("1.25, a quarter pixel over") << 537 << 1.25 << 538;
+        QTest::newRow("1.25, on a pixel") << 344 << 1.25 << 344;
+        QTest::newRow("1.5, odd device extent") << 362 << 1.5 << 363;
+        QTest::newRow("1.5, even device extent") << 364 << 1.5 << 364;
+        QTest::newRow("1.75") << 403 << 1.75 << 404;
+        QTest::newRow("2") << 343 << 2.0 << 343;
+    }
+    void aWindowHoldsEveryDevicePixelOfItsClientArea()
+    {
+        QFETCH(int, logical);
+        QFETCH(qreal, ratio);
+        QFETCH(int, extent);
+        QCOMPARE(detail::windowExtent(logical, ratio), extent);
+    }
 };
 
 QTEST_MAIN(ScaledTest)

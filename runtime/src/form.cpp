@@ -116,7 +116,9 @@ void FormBase::load()
             detail::realise(*c, *w);
     }
     const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
-    w->resize(detail::px(layout.width), detail::px(layout.height) + menuHeight + w->contentsMargins().top());
+    const qreal ratio = w->devicePixelRatioF();
+    w->resize(detail::windowExtent(detail::px(layout.width), ratio),
+        detail::windowExtent(detail::px(layout.height) + menuHeight + w->contentsMargins().top(), ratio));
 }
 
 void FormBase::show()

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/src/display.h"
@@ -29,6 +30,20 @@ QRect pictureRect(const QWidget& widget, QPoint at, Picture picture)
 }
 
 } // namespace
+
+int windowExtent(int logical, qreal ratio)
+{
+    // The toolkit rounds a window's logical size to device pixels; on a scaled screen it also
+    // gives the window a size increment of the ratio rounded (2 device pixels at 1.5), and a
+    // window manager that honours it floors the size asked to a whole number of steps. Asked
+    // for the client extent itself, the window would lose its last device rows or columns.
+    const int step = std::max(1, qRound(ratio));
+    const int need = int(std::ceil(logical * ratio - 1e-6));
+    int extent = logical;
+    while (qRound(extent * ratio) / step * step < need)
+        ++extent;
+    return extent;
+}
 
 QRect deviceRect(const QWidget& widget, const QRect& logical)
 {

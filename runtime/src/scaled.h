@@ -22,6 +22,10 @@ inline int px(float twips)
     return static_cast<int>(std::lround(twips / twipsPerPixel));
 }
 
+// The logical extent (width or height) to ask for a window whose client area spans a logical
+// extent, so that its device size holds every device pixel the client area reaches.
+int windowExtent(int logical, qreal ratio);
+
 // A logical rectangle on a widget lies on whole device pixels of its window: deviceRect gives
 // them. pointerAt is the pointer of an event at pos on the widget: its device pixel in the window,
 // and its place on the screen, unrounded, to tell real motion by; covers says whether the pixel
