@@ -170,6 +170,10 @@ int run(int argc, char** argv, const Project& project)
     std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
     QApplication app(argc, argv);
     guard.reset();
+    // Every movement of the pointer counts: the toolkit would merge the motions waiting in its
+    // queue into the last one, and a movement over a control, read late, would be lost. (The
+    // toolkit sets this on as it starts.)
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     detail::Warmup warmup;
     PointerWatch watch;
     app.installEventFilter(&watch);

@@ -64,8 +64,13 @@ public:
 
     // The pointer and the cursor.
     // The pointer's device pixel in the widget's window, where the toolkit rounds it away on a
-    // scaled screen; nothing where the toolkit's own position is exact.
-    virtual std::optional<Pointer> devicePointer(const QWidget&) { return {}; }
+    // scaled screen: that of the motion the toolkit reports at globalPos (logical) at that time,
+    // or where the pointer is now for a time of 0. Nothing where the toolkit's own position is
+    // exact.
+    virtual std::optional<Pointer> devicePointer(const QWidget&, QPointF /*globalPos*/, quint64 /*time*/)
+    {
+        return {};
+    }
     // A cursor of a rendition drawn for the ratio, whose hotspot is at `hotspot` in the picture's
     // own pixels.
     virtual QCursor cursorFor(const QPixmap& rendition, QPoint hotspot, qreal ratio);

@@ -66,7 +66,7 @@ QRectF logicalOfDevice(const QWidget& widget, const QRect& device)
     return QRectF(QPointF(device.topLeft()) / ratio - offset, QSizeF(device.size()) / ratio);
 }
 
-Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, quint64 time)
 {
     const qreal ratio = widget.devicePixelRatioF();
     if (ratio == 1) {
@@ -75,7 +75,7 @@ Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos)
         return {pixel + offsetInWindow(widget), globalPos};
     }
     // Where the toolkit rounds the pointer's device pixel, the display may know it.
-    if (const auto pointer = display().devicePointer(widget))
+    if (const auto pointer = display().devicePointer(widget, globalPos, time))
         return *pointer;
     // Elsewhere the position is taken as the platform gives it, unrounded (as Wayland does). The
     // place on the screen is counted from the pixel too, for a platform that rounds it.

@@ -27,9 +27,9 @@ inline int px(float twips)
 int windowExtent(int logical, qreal ratio);
 
 // A logical rectangle on a widget lies on whole device pixels of its window: deviceRect gives
-// them. pointerAt is the pointer of an event at pos on the widget: its device pixel in the window,
-// and its place on the screen, unrounded, to tell real motion by; covers says whether the pixel
-// lies on a rectangle.
+// them. pointerAt is the pointer of an event at pos on the widget (a motion's at its time, any
+// other's, of time 0, where it is now): its device pixel in the window, and its place on the
+// screen, unrounded, to tell real motion by; covers says whether the pixel lies on a rectangle.
 struct Pointer {
     QPoint pixel;
     QPointF global;
@@ -42,7 +42,7 @@ QRect deviceRect(const QRect& logical, qreal ratio, QPoint offset);
 // Device pixels of the window, as a logical rectangle of the widget (the same rectangle at a
 // whole ratio).
 QRectF logicalOfDevice(const QWidget& widget, const QRect& device);
-Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos);
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, quint64 time = 0);
 bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
 void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
 QRect logicalBounds(const QWidget& widget, const QRect& logical);

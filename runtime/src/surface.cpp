@@ -110,7 +110,7 @@ public:
 
     void motion(const QPointF& pos, const QMouseEvent& event)
     {
-        const Pointer pointer = pointerAt(*this, pos, event.globalPosition());
+        const Pointer pointer = pointerAt(*this, pos, event.globalPosition(), event.timestamp());
         if (!realMotion(pointer.global))
             return;
         const int b = buttons(event.buttons()), s = shift(event.modifiers());

@@ -10,6 +10,7 @@
 import math
 import os
 import re
+import signal
 import sys
 import time
 
@@ -199,6 +200,35 @@ def test_scaled(s, binary):
     for far, offsets in ((False, [(-1, -1), (-1, 0), (0, -1), (0, 0)]), (True, [(1, 1), (1, 0), (0, 1), (0, 0)])):
         for n, offset in enumerate(offsets):
             step(offset, catches=n == len(offsets) - 1, far=far)
+
+    # Two moves that the program reads only after both happened (it is held meanwhile): onto the
+    # target's middle, then away from it. Each is judged where it happened, not where the pointer
+    # stands when the program reads it, so the first catches.
+    for attempt in range(500):
+        shot, targets, balls = look()
+        if len(targets) != 1 or not on(shot, targets[0], target, TARGET_SIZE):
+            time.sleep(0.01)
+            continue
+        onto = (targets[0][0] + target.width // 2, targets[0][1] + target.height // 2)
+        away = (gx + 4, gy + gheight - 4)
+        if not (quiet(onto, balls) and quiet(away, balls)):
+            time.sleep(0.01)
+            continue
+        s.program.send_signal(signal.SIGSTOP)
+        try:
+            d.move(*onto)
+            d.move(*away)
+        finally:
+            s.program.send_signal(signal.SIGCONT)
+        s.say(f"moves to {onto} and {away} while the program was held")
+        time.sleep(SETTLE)
+        after, _, _ = look()
+        if ImageChops.difference(shot.crop(score_box), after.crop(score_box)).getbbox() is None:
+            after.save(os.path.join(s.outdir, "held.png"))
+            raise AssertionError("a move onto the target, read after the pointer had left it, did not catch")
+        break
+    else:
+        raise AssertionError("the balls never left the target alone")
 
 
 if __name__ == "__main__":
