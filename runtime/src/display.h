@@ -52,6 +52,8 @@ public:
     virtual void bringForward(Window& window);
     // A window just shown goes above the others, with the focus.
     virtual void raise(Window& window);
+    // Whether the window manager would maximise the window if asked.
+    virtual bool maximisable(const Window&) const { return true; }
 
     // The picture boxes.
     // Whether the display draws the window's picture boxes, rather than its surface.

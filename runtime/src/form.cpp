@@ -35,12 +35,12 @@ bool Window::event(QEvent* event)
     if (event->type() == QEvent::UpdateRequest)
         display().windowFlushed(*this);
     // A window that opens maximised and offers no way out of it stays so, whatever the window
-    // manager's own menu and shortcuts do to it.
+    // manager's own menu and shortcuts do to it, where the manager lets it be maximised.
     if (event->type() == QEvent::WindowStateChange && form.layout.windowState == 2 && !form.layout.maxButton)
         QTimer::singleShot(0, this, [this] {
             const Qt::WindowStates state = windowState();
             if (isVisible() && !(state & Qt::WindowMinimized)
-                && (!(state & Qt::WindowMaximized) || (state & Qt::WindowFullScreen)))
+                && (!(state & Qt::WindowMaximized) || (state & Qt::WindowFullScreen)) && display().maximisable(*this))
                 showMaximized();
         });
     return done;

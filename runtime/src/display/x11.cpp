@@ -560,6 +560,37 @@ public:
         return QCursor(image, hx, hy);
     }
 
+    bool maximisable(const Window& window) const override
+    {
+        // A window manager that honours the window's lack of a maximise button (mutter) leaves
+        // maximising out of the actions it allows the window, and takes a request to maximise it
+        // as one to restore it: it maximises the window itself as it places it, and a request at
+        // that moment (when the window is not maximised yet) would leave it at its layout's size.
+        if (!connection || !window.windowHandle())
+            return true;
+        const auto atom = [](const char* name) {
+            xcb_intern_atom_reply_t* reply
+                = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return a;
+        };
+        static const xcb_atom_t allowed = atom("_NET_WM_ALLOWED_ACTIONS");
+        static const xcb_atom_t horizontally = atom("_NET_WM_ACTION_MAXIMIZE_HORZ");
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+            xcb_get_property(connection, 0, xcb_window_t(window.winId()), allowed, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (!reply)
+            return true;
+        bool may = true;
+        if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto* actions = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            may = std::find(actions, actions + count, horizontally) != actions + count;
+        }
+        std::free(reply);
+        return may; // a manager that lists no actions is asked
+    }
+
     bool hasAccessibilityBridge() const override { return true; }
 
 private:
