@@ -52,17 +52,15 @@ QString graphicName(std::string_view toolTip, Picture picture)
     return qstring(toolTip.empty() ? picture.name : toolTip);
 }
 
-// A label, an image or a picture box of a surface. It has no object of its own, so the toolkit's
-// cache keeps it by id, and the window forgets it when it unloads.
-class Drawn : public QAccessibleInterface, public QAccessibleImageInterface {
+// Something drawn on a surface, without an object or children of its own, whose text cannot be
+// edited.
+class OnSurface : public QAccessibleInterface {
 public:
-    Drawn(Control& control, QWidget* surface)
-        : control_(control)
-        , surface_(surface)
+    explicit OnSurface(QWidget* surface)
+        : surface_(surface)
     {
     }
 
-    bool isValid() const override { return surface_ && control_.native(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_); }
@@ -72,6 +70,22 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     void setText(QAccessible::Text, const QString&) override { }
+
+protected:
+    QPointer<QWidget> surface_;
+};
+
+// A label, an image or a picture box of a surface. It has no object of its own, so the toolkit's
+// cache keeps it by id, and the window forgets it when it unloads.
+class Drawn : public OnSurface, public QAccessibleImageInterface {
+public:
+    Drawn(Control& control, QWidget* surface)
+        : OnSurface(surface)
+        , control_(control)
+    {
+    }
+
+    bool isValid() const override { return surface_ && control_.native(); }
 
     QAccessible::Role role() const override { return label() ? QAccessible::StaticText : QAccessible::Graphic; }
 
@@ -125,7 +139,6 @@ private:
     }
 
     Control& control_;
-    QPointer<QWidget> surface_;
 };
 
 // The interfaces of the drawn controls of loaded windows, by control.
@@ -246,13 +259,13 @@ QString scoreText(const std::string& score)
 // Orca 43 queues what it speaks and cuts none of it, so the announcer keeps the queue short
 // itself: what comes within a second of the last thing told waits for that second to end, and
 // only the newest of what waited is told (as a polite live region of a web page does).
-class Announcer : public QAccessibleInterface {
+class Announcer : public OnSurface {
 public:
     static constexpr int hold = 1000; // ms between two announcements
 
     Announcer(FormBase& form)
-        : form_(form)
-        , surface_(form.window()->surface)
+        : OnSurface(form.window()->surface)
+        , form_(form)
     {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -304,15 +317,6 @@ public:
     }
 
     bool isValid() const override { return surface_; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return surface_ ? surface_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(surface_); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    void setText(QAccessible::Text, const QString&) override { }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? words_ : QString(); }
     QRect rect() const override { return {}; }
@@ -343,7 +347,6 @@ private:
     }
 
     FormBase& form_;
-    QPointer<QWidget> surface_;
     QString words_;
     bool shown_ = false;
     QElapsedTimer told_;

@@ -389,9 +389,10 @@ class Player:
                     best, best_d = p, d
         return best
 
-    def aim(self, timeout=10.0):
+    def aim(self, timeout=30.0):
         """Looks until the target can be reached safely, with every ball's heading known; returns
-        the look and the point."""
+        the look and the point. On a loaded machine a ball may stay near the target for a while
+        (seen beyond 10 s with a nested mutter), hence the long timeout."""
         end = time.monotonic() + timeout
         while True:
             look = self.look()

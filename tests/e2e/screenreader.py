@@ -10,6 +10,8 @@ import re
 import subprocess
 import time
 
+import xsession
+
 # Orca's own start-up script, run by Python with two changes: the debug file is written line by
 # line (Orca opens it with a block buffer, which would hold back what it spoke), and this Orca
 # neither calls itself "orca" nor looks for other processes of that name, so that another
@@ -108,11 +110,4 @@ class ScreenReader:
         return found
 
     def close(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+        xsession.stop(self.procs)

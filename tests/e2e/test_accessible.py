@@ -161,9 +161,15 @@ def test_accessible(s, binary):
         return reader.frame("Ivrandel", lambda f: not f.find("menu bar") and test(f), "the game's controls")
 
     # The ball moves all the time: where it is drawn lies between two readings of its extents.
-    before = game_frame()
-    look = p.look()
-    after = game_frame()
+    # Readings far apart (a loaded machine reads slowly) may have a bounce between them: read
+    # again then.
+    for attempt in range(5):
+        before = game_frame()
+        look = p.look()
+        after = game_frame()
+        read = [surface(f).children[0].extents[:2] for f in (before, after)]
+        if max(abs(read[0][axis] - read[1][axis]) for axis in (0, 1)) <= 40:
+            break
     reader.keep(after, "game window")
     assert surface(after).summary() == [("image", "tirlote"), ("image", "tirlote"), ("image", "zirlou"),
                                         ("label", "0")], surface(after).summary()

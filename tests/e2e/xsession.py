@@ -35,6 +35,18 @@ def limiter(limits):
     return apply
 
 
+def stop(procs):
+    """Ends the processes, the last started first: each is asked, then killed if it lingers."""
+    for p in reversed(procs):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        p.wait()
+
+
 class Desktop:
     """What a login gives a desktop session: a runtime folder of its own (mode 0700), a session bus
     of its own (dbus-daemon, ended with the session; the accessibility bus starts on it when asked),
@@ -138,13 +150,7 @@ class XSession:
         return subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
 
     def stop_x(self):
-        for p in reversed(self.procs):
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
+        stop(self.procs)
         self.procs = []
 
     # The session's own housekeeping.

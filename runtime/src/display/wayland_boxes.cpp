@@ -230,6 +230,14 @@ struct CompositorBoxes : WindowData, QObject {
 
     QPlatformWindow* platformWindow() const { return window.windowHandle() ? window.windowHandle()->handle() : nullptr; }
 
+    // Asked of the platform's window: the toolkit's own flag lags behind a window hidden and
+    // shown again, whose new surface is not configured yet.
+    bool exposed() const
+    {
+        QPlatformWindow* pw = platformWindow();
+        return pw && pw->isExposed();
+    }
+
     // Reads where the toolkit puts things; whether any of it changed.
     bool measure()
     {
@@ -366,7 +374,12 @@ struct CompositorBoxes : WindowData, QObject {
 
     void flushed()
     {
-        if (!onCompositor || !window.isVisible() || !platformWindow())
+        // Not before the compositor has configured the window's surface and the toolkit has put a
+        // buffer on it: a commit without one after the configure is acknowledged unmaps the
+        // window, and mutter then configures it anew at a size of its own (half drawn, no longer
+        // maximised). The toolkit's window is exposed from its surface's first configure on, and
+        // has been drawn by the time it reports a flush or has handled the expose.
+        if (!onCompositor || !window.isVisible() || !exposed())
             return;
         dispatch();
         const bool changed = measure();
@@ -402,7 +415,7 @@ struct CompositorBoxes : WindowData, QObject {
     // takes them then.
     void send()
     {
-        if (!moved || !parent)
+        if (!moved || !parent || !exposed())
             return;
         if (QPlatformWindow* pw = platformWindow(); !pw || pw->geometry().size() != flushedSize)
             return;
