@@ -24,11 +24,11 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
-#include <cmath>
-#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
