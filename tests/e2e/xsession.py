@@ -563,8 +563,9 @@ class MutterX11Session(XSession):
 
     KIND = ("x11", "GNOME")
     HONOURS_HINTS = True
-    # Its shortcut (super+Down) un-maximises the game window all the same, and it then refuses
-    # to maximise it again, on request or mapped anew: left out until the program mends it.
+    # Its shortcut (super+Down) un-maximises the game window all the same, and it maximises no
+    # window that lacks a maximise button, on request or mapped anew (the program does not ask
+    # where it is not allowed): left out.
     UNMAXIMISE = None
 
     def start_wm(self, log):
