@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
-# Runs the test command as CI runs it, on a fresh minbase Debian 12 entered with chroot, as a
+# Runs the test command as CI runs it, on a fresh minbase Debian entered with chroot, as a
 # container is: no machine id, no session bus, no XDG_RUNTIME_DIR, nothing installed. For
-# maintainers, before resolving a change to the set-up, the build or the tests; it needs root.
+# maintainers, before resolving a change to the set-up, the build or the tests, and for CI, which
+# runs it for the release after its own; it needs root.
 #
-# The base system is made once with debootstrap and kept outside the tree (FRESH_DEBIAN_CACHE,
+# The release is bookworm (Debian 12, the default), trixie (Debian 13) or forky (testing). Its
+# base system is made once with debootstrap and kept outside the tree (FRESH_DEBIAN_CACHE,
 # /var/tmp/ivrandel-fresh-debian by default); each run works in a copy of it, into which it clones
 # the current commit (what is committed, not the work tree), then runs `bash .ci/run` there with
-# CI=true, only HOME, PATH and LANG set and no standard input. It prints the run's last lines, its
-# time and its status, and exits with that status; the whole log stays in the copy's folder.
-# Usage: tools/fresh_debian.sh [--keep]   (--keep leaves the copy for a look after the run)
+# CI=true, only HOME, PATH and LANG set (and IVRANDEL_TEST_VARIANTS, IVRANDEL_TEST_TIERS and
+# FUZZ_SECONDS when given) and no standard input. It prints the run's last lines, its time and its
+# status, and exits with that status; the whole log stays beside the copies.
+# Usage: tools/fresh_debian.sh [--keep] [bookworm|trixie|forky]
+#   --keep leaves the copy for a look after the run
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${FRESH_DEBIAN_CACHE:-/var/tmp/ivrandel-fresh-debian}
 mirror=${FRESH_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 keep=false
-[ "${1:-}" = --keep ] && keep=true
+release=bookworm
+for arg in "$@"; do
+  case $arg in
+    --keep) keep=true ;;
+    bookworm | trixie | forky) release=$arg ;;
+    *) echo "fresh_debian: unknown argument '$arg' (usage: tools/fresh_debian.sh [--keep] [bookworm|trixie|forky])" >&2; exit 2 ;;
+  esac
+done
 
 say() { echo "fresh_debian: $*" >&2; }
 [ "$(id -u)" -eq 0 ] || { say "debootstrap, chroot and mount need root"; exit 1; }
@@ -24,33 +35,43 @@ done
 commit=$(git -C "$root" rev-parse HEAD)
 [ -z "$(git -C "$root" status --porcelain)" ] || say "the work tree has uncommitted changes: they are not in the run"
 
-base=$cache/base
+# The suites of each release's image: the release, its updates and its security updates; testing
+# has only itself. Testing's release file may be past its valid-until date on a mirror, and an
+# older debootstrap has no script named after it: sid's makes the same system.
+suites="$release $release-updates"
+security="$release-security"
+script=()
+apt_conf=""
+if [ "$release" = forky ]; then
+  suites=$release
+  security=""
+  script=(/usr/share/debootstrap/scripts/sid)
+  apt_conf='Acquire::Check-Valid-Until "false";'
+fi
+
+base=$cache/$release
 if [ ! -f "$base/.complete" ]; then
-  say "making a minbase Debian 12 in $base (once)"
+  say "making a minbase Debian $release in $base (once)"
   rm -rf "$base"
   mkdir -p "$cache"
-  debootstrap --variant=minbase bookworm "$base" "$mirror" >"$cache/debootstrap.log" 2>&1 \
-    || { tail -n 20 "$cache/debootstrap.log" >&2; say "debootstrap failed (log: $cache/debootstrap.log)"; exit 1; }
-  # The suites of a Debian 12 image: the release, its updates and its security updates. No
-  # machine id: debootstrap leaves an empty file, as a container image does.
+  debootstrap --variant=minbase "$release" "$base" "$mirror" "${script[@]}" \
+    >"$cache/debootstrap-$release.log" 2>&1 \
+    || { tail -n 20 "$cache/debootstrap-$release.log" >&2; say "debootstrap failed (log: $cache/debootstrap-$release.log)"; exit 1; }
+  # No machine id: debootstrap leaves an empty file, as a container image does.
   rm -f "$base/etc/apt/sources.list" "$base/etc/machine-id" "$base/var/lib/dbus/machine-id"
-  cat >"$base/etc/apt/sources.list.d/debian.sources" <<EOF
-Types: deb
-URIs: $mirror
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb
-URIs: ${mirror%/debian}/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+  {
+    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$mirror" "$suites"
+    if [ -n "$security" ]; then
+      printf '\nTypes: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+        "${mirror%/debian}/debian-security" "$security"
+    fi
+  } >"$base/etc/apt/sources.list.d/debian.sources"
+  [ -z "$apt_conf" ] || echo "$apt_conf" >"$base/etc/apt/apt.conf.d/99valid-until"
   touch "$base/.complete"
 fi
 
-run=$cache/run-$(date +%Y%m%d-%H%M%S)-${commit:0:7}
+run=$cache/run-$release-$(date +%Y%m%d-%H%M%S)-${commit:0:7}
 mounted=()
 cleanup() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
@@ -93,14 +114,20 @@ ln -s /proc/self/fd/0 "$run/dev/stdin"
 ln -s /proc/self/fd/1 "$run/dev/stdout"
 ln -s /proc/self/fd/2 "$run/dev/stderr"
 
-say "running .ci/run on $commit in the fresh system"
+# What the caller chose of the suite goes in with the run; the run inside never starts another.
+passed=(IVRANDEL_FRESH_DEBIAN=$release)
+for name in IVRANDEL_TEST_VARIANTS IVRANDEL_TEST_TIERS FUZZ_SECONDS; do
+  [ -z "${!name:-}" ] || passed+=("$name=${!name}")
+done
+
+say "running .ci/run on $commit in the fresh Debian $release"
 started=$(date +%s)
 set +e
 chroot "$run" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  LANG=C.UTF-8 CI=true /bin/bash -c 'cd /root/ivrandel && exec bash .ci/run' </dev/null >"$run/ci.log" 2>&1
+  LANG=C.UTF-8 CI=true "${passed[@]}" /bin/bash -c 'cd /root/ivrandel && exec bash .ci/run' </dev/null >"$run/ci.log" 2>&1
 status=$?
 set -e
 elapsed=$(($(date +%s) - started))
 tail -n 40 "$run/ci.log"
-echo "fresh_debian: .ci/run ended with status $status after ${elapsed} s (commit ${commit:0:7}; log: $([ "$keep" = true ] && echo "$run/ci.log" || echo "$run.log"))"
+echo "fresh_debian: .ci/run on Debian $release ended with status $status after ${elapsed} s (commit ${commit:0:7}; log: $([ "$keep" = true ] && echo "$run/ci.log" || echo "$run.log"))"
 exit $status

@@ -8,13 +8,13 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-dejavu-core
   xvfb openbox xdotool imagemagick x11-utils libx11-6 libxtst6
-  qt6-wayland weston libwayland-dev
+  qt6-wayland weston libwayland-dev wayland-protocols libwayland-bin
   mutter kwin-wayland kwin-x11 kwin-style-breeze
   python3-pil librsvg2-bin libxcb1-dev libxcb-xinput-dev libxfixes3
   desktop-file-utils appstream lintian dpkg-dev file man-db
   dbus dbus-daemon at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   orca speech-dispatcher
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   libxdamage1
 )
 

@@ -4,46 +4,17 @@
 // compositor draws the picture boxes (display/wayland_boxes.cpp).
 
 #include <QTimer>
-#include <cstring>
-#include <wayland-client.h>
 
 #include "runtime/form.h"
 #include "runtime/src/display/displays.h"
 #include "runtime/src/display/titlebar.h"
 #include "runtime/src/display/wayland_boxes.h"
+#include "runtime/src/display/wayland_connection.h"
 #include "runtime/src/window.h"
 
 namespace forms::detail {
 
 namespace {
-
-// Whether the compositor lets a program bring its own window forward (xdg-activation).
-bool compositorActivates()
-{
-    // The toolkit keeps its connection to itself: a short one of our own reads the compositor's
-    // list of protocols, once.
-    static const bool offered = [] {
-        wl_display* display = wl_display_connect(nullptr);
-        if (!display)
-            return false;
-        bool found = false;
-        static const wl_registry_listener listener = {
-            .global =
-                [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-                    if (std::strcmp(interface, "xdg_activation_v1") == 0)
-                        *static_cast<bool*>(data) = true;
-                },
-            .global_remove = [](void*, wl_registry*, uint32_t) {},
-        };
-        wl_registry* registry = wl_display_get_registry(display);
-        wl_registry_add_listener(registry, &listener, &found);
-        wl_display_roundtrip(display);
-        wl_registry_destroy(registry);
-        wl_display_disconnect(display);
-        return found;
-    }();
-    return offered;
-}
 
 // A window never learns that it was minimised; one mapped anew comes on top, and back if it was
 // minimised, maximised where its layout says so.
@@ -75,11 +46,17 @@ public:
         if (!compositorActivates())
             // This compositor lets no program bring its window forward.
             return mapAgain(window);
-        Display::bringForward(window);
-        // A compositor may refuse the activation that the toolkit asks for: mutter grants it only
-        // for the serial of the press that began a click, where the toolkit asks with the serial
-        // of the last input, the release, and then only marks the window as wanting attention. A
-        // window that is still not active a moment later is mapped anew.
+        // mutter grants an activation only for the serial of the press that began a click, where
+        // the toolkit asks with the serial of the last input, the release, and then only marks the
+        // window as wanting attention: the runtime asks with the press's where the toolkit gives
+        // it. A minimised window comes back with the activation.
+        if (window.isMinimized())
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        if (!activateWithLastPress(window.windowHandle()))
+            Display::raise(window);
+        // A compositor may still refuse it (the press was on a window that is gone, or too old):
+        // a window that is still not active a moment later is mapped anew.
         constexpr int wait = 250; // ms; a granted activation comes within a few
         QTimer::singleShot(wait, &window, [&window] {
             if (window.isVisible() && !window.isActiveWindow())

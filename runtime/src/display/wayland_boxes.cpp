@@ -14,9 +14,7 @@
 // on the surface, from a buffer of that part, as a child widget would be clipped. The toolkit
 // paints the window without its boxes.
 //
-// The toolkit keeps its connection to the compositor to itself except through its native
-// interface, which gives the connection and the window's surface; the runtime binds what it needs
-// on that connection with an event queue of its own, which it dispatches itself.
+// The runtime reaches the compositor on the toolkit's connection (display/wayland_connection.cpp).
 
 #include <QGuiApplication>
 #include <QImage>
@@ -25,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformwindow.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,6 +31,7 @@
 
 #include "runtime/form.h"
 #include "runtime/src/display/wayland_boxes.h"
+#include "runtime/src/display/wayland_connection.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
@@ -44,59 +42,17 @@ namespace forms::detail {
 
 namespace {
 
-// What the runtime binds on the toolkit's connection.
-struct Connection {
-    wl_display* display = nullptr;
-    wl_event_queue* queue = nullptr;
-    wl_compositor* compositor = nullptr;
-    wl_subcompositor* subcompositor = nullptr;
-    wl_shm* shm = nullptr;
-};
+using Connection = WaylandConnection;
 
-// The connection, or nothing where the compositor offers no subsurfaces.
 const Connection* connection()
 {
-    static const Connection* const made = []() -> const Connection* {
-        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-        auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
-        if (!display)
-            return nullptr;
-        auto* c = new Connection{.display = display, .queue = wl_display_create_queue(display)};
-        // A registry on our own queue: the toolkit's queue never sees its events.
-        auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), c->queue);
-        wl_registry* registry = wl_display_get_registry(wrapped);
-        wl_proxy_wrapper_destroy(wrapped);
-        static const wl_registry_listener listener = {
-            .global =
-                [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
-                    auto* c = static_cast<Connection*>(data);
-                    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4)
-                        c->compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
-                    else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
-                        c->subcompositor
-                            = static_cast<wl_subcompositor*>(wl_registry_bind(r, name, &wl_subcompositor_interface, 1));
-                    else if (std::strcmp(interface, wl_shm_interface.name) == 0)
-                        c->shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
-                },
-            .global_remove = [](void*, wl_registry*, uint32_t) {},
-        };
-        wl_registry_add_listener(registry, &listener, c);
-        const bool answered = wl_display_roundtrip_queue(display, c->queue) >= 0;
-        wl_registry_destroy(registry);
-        if (answered && c->compositor && c->subcompositor && c->shm)
-            return c;
-        // Kept for the life of the program, as the toolkit's connection is.
-        return nullptr;
-    }();
-    return made;
+    const Connection* c = waylandConnection();
+    return c && c->compositor && c->subcompositor && c->shm ? c : nullptr;
 }
 
-// Releases of buffers that the compositor no longer reads.
 void dispatch()
 {
-    if (const Connection* c = connection())
-        wl_display_dispatch_queue_pending(c->display, c->queue);
+    dispatchWaylandEvents();
 }
 
 // A buffer of shared memory holding a picture, never written after it is made. A buffer that
@@ -393,8 +349,7 @@ struct CompositorBoxes : WindowData, QObject {
             return;
         }
         if (!parent) {
-            auto* surface = static_cast<wl_surface*>(
-                QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window.windowHandle()));
+            wl_surface* surface = surfaceOf(window.windowHandle());
             if (!surface)
                 return;
             attach(surface);

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the runtime uses of the toolkit's connection to the Wayland compositor
+// (display/wayland_connection.cpp): the globals it binds there on an event queue of its own, the
+// surface of a window, and bringing a window forward by xdg-activation.
+
+#include <wayland-client.h>
+
+class QWindow;
+struct xdg_activation_v1;
+
+namespace forms::detail {
+
+struct WaylandConnection {
+    wl_display* display = nullptr;
+    wl_event_queue* queue = nullptr; // dispatched by the runtime, never by the toolkit
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+    bool offersActivation = false; // xdg-activation, whether or not the runtime binds it
+    xdg_activation_v1* activation = nullptr; // bound where the toolkit gives the input serial
+};
+
+// The connection, made on first use and kept for the life of the program, as the toolkit's is;
+// nothing where the toolkit has no Wayland connection or the compositor offers neither
+// subsurfaces nor shared memory.
+const WaylandConnection* waylandConnection();
+
+// Whether the compositor lets a program bring its own window forward (xdg-activation).
+bool compositorActivates();
+
+// Events on the runtime's queue that have arrived (releases of buffers, and the like).
+void dispatchWaylandEvents();
+
+// The window's surface, or nothing while the window has none.
+wl_surface* surfaceOf(QWindow* window);
+
+// Asks the compositor to bring the window forward with a token tied to the last press the program
+// received, as a compositor that guards against stolen focus wants; false where the runtime
+// cannot ask (the toolkit gives no input serial, or the compositor offers no activation).
+bool activateWithLastPress(QWindow* window);
+
+} // namespace forms::detail
