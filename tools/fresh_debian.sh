@@ -8,8 +8,7 @@
 # base system is made once with debootstrap and kept outside the tree (FRESH_DEBIAN_CACHE,
 # /var/tmp/ivrandel-fresh-debian by default); each run works in a copy of it, into which it clones
 # the current commit (what is committed, not the work tree), then runs `bash .ci/run` there with
-# CI=true, only HOME, PATH and LANG set (and IVRANDEL_TEST_VARIANTS, IVRANDEL_TEST_TIERS and
-# FUZZ_SECONDS when given) and no standard input. It prints the run's last lines, its time and its
+# CI=true, only HOME, PATH and LANG set (and IVRANDEL_TEST_VARIANTS and FUZZ_SECONDS when given) and no standard input. It prints the run's last lines, its time and its
 # status, and exits with that status; the whole log stays beside the copies.
 # Usage: tools/fresh_debian.sh [--keep] [bookworm|trixie|forky]
 #   --keep leaves the copy for a look after the run
@@ -116,7 +115,7 @@ ln -s /proc/self/fd/2 "$run/dev/stderr"
 
 # What the caller chose of the suite goes in with the run; the run inside never starts another.
 passed=(IVRANDEL_FRESH_DEBIAN=$release)
-for name in IVRANDEL_TEST_VARIANTS IVRANDEL_TEST_TIERS FUZZ_SECONDS; do
+for name in IVRANDEL_TEST_VARIANTS FUZZ_SECONDS; do
   [ -z "${!name:-}" ] || passed+=("$name=${!name}")
 done
 

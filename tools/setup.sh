@@ -11,7 +11,7 @@ packages=(
   qt6-wayland weston libwayland-dev wayland-protocols libwayland-bin
   mutter kwin-wayland kwin-x11 kwin-style-breeze
   python3-pil librsvg2-bin libxcb1-dev libxcb-xinput-dev libxfixes3
-  desktop-file-utils appstream lintian dpkg-dev file man-db
+  desktop-file-utils appstream lintian dpkg-dev file man-db debootstrap
   dbus dbus-daemon at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   orca speech-dispatcher
   clang libclang-rt-dev

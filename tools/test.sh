@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds Ivrandel twice, normally and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings as errors, and runs the whole test suite on each build;
-# then runs the fuzz targets (tools/fuzz.sh) for 20 seconds each.
+# then runs the fuzz targets (tools/fuzz.sh) for 20 seconds each. IVRANDEL_TEST_VARIANTS="normal"
+# (or "sanitized") builds and tests one of the two only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
@@ -11,7 +12,12 @@ export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 status=0
-for variant in normal sanitized; do
+variants=${IVRANDEL_TEST_VARIANTS:-normal sanitized}
+for variant in $variants; do
+  case $variant in
+    normal | sanitized) ;;
+    *) echo "ivrandel: unknown build '$variant' in IVRANDEL_TEST_VARIANTS (normal, sanitized)" >&2; exit 2 ;;
+  esac
   dir=$root/build-test-$variant
   options=(-DIVRANDEL_WERROR=ON)
   [ "$variant" = sanitized ] && options+=(-DIVRANDEL_SANITIZE=ON)
