@@ -770,6 +770,31 @@ private slots:
         QCOMPARE(QString::fromUtf8(chosen ? chosen : ""), platform);
     }
 
+    // On Wayland the toolkit hands buffers over in shared memory, without the OpenGL driver that its
+    // default integration loads, unless the user chose an integration.
+    void lightToolkit_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("nothing chosen") << QString() << "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none";
+        QTest::newRow("empty is the default") << "" << "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none";
+        QTest::newRow("the user's choice") << "wayland-egl" << "";
+    }
+    void lightToolkit()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, told);
+        const std::string value = chosen.toStdString();
+        const auto settings = detail::lightToolkit([&](const char* name) -> const char* {
+            return std::string_view(name) == "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION" && !chosen.isNull() ? value.c_str()
+                                                                                                          : nullptr;
+        });
+        QStringList said;
+        for (const detail::ToolkitSetting& setting : settings)
+            said << QString("%1=%2").arg(setting.name, setting.value);
+        QCOMPARE(said.join(';'), told);
+    }
+
     // What a resource limit calls for, against a need of 40 with 1024 as the generous figure: a
     // soft limit below the need is raised, to the generous figure where the hard limit allows,
     // else as far as it allows; a hard limit below the need declines.

@@ -10,6 +10,11 @@ const char* platformFor(int, char**, const Getenv&)
     return nullptr;
 }
 
+std::vector<ToolkitSetting> lightToolkit(const Getenv&)
+{
+    return {};
+}
+
 void choosePlatform(int, char**) { }
 
 bool displayNamed(const Getenv&)
