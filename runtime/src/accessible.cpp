@@ -329,13 +329,16 @@ public:
     }
 
 private:
-    // Hidden and shown again with the new words: a reader speaks a notification as it shows.
+    // Hidden and shown again with the new words: a reader speaks a notification as it shows. Its
+    // new name is told as well: a reader that keeps the names it has read (Orca 48) would
+    // otherwise speak the old words again.
     void tell(const QString& words)
     {
         told_.start();
         shown_ = false;
         notify(QAccessible::ObjectHide);
         words_ = words;
+        notify(QAccessible::NameChanged);
         shown_ = true;
         notify(QAccessible::ObjectShow);
     }

@@ -3,12 +3,15 @@ through speech-dispatcher's dummy output module, which makes no sound, and what 
 from its debug file, where each utterance is a `SPEECH OUTPUT:` line.
 
 Everything is the session's own: speech-dispatcher's configuration and socket, Orca's settings
-(under the session's XDG folders), the session bus and so the accessibility bus."""
+(under the session's XDG folders), the session bus and so the accessibility bus. Orca has started
+once it listens: once it has asked the accessibility registry for the events it reads."""
 
 import os
 import re
 import subprocess
 import time
+
+from gi.repository import Gio, GLib
 
 import xsession
 
@@ -21,6 +24,9 @@ import builtins, runpy, sys
 sys.argv = ["orca"] + sys.argv[1:]
 # run_path gives back a copy of the script's globals; its functions hold the real ones.
 launcher = runpy.run_path("/usr/bin/orca", run_name="orca_launcher")["main"].__globals__
+for name in ("setProcessName", "otherOrcas"):
+    if name not in launcher:
+        print(f"Orca's start-up script has no {name}(): that part of it is left as it is", file=sys.stderr)
 launcher["open"] = lambda name, mode="r": builtins.open(name, mode, buffering=1, encoding="utf-8")
 launcher["setProcessName"] = lambda name: True
 launcher["otherOrcas"] = lambda: []
@@ -28,10 +34,23 @@ sys.exit(launcher["main"]())
 """
 
 SPOKEN = re.compile(r"^[0-9:.]+ - SPEECH OUTPUT: '(.*)$")
-# The words, then the closing quote, a voice's name and the voice's settings.
-ENDS = re.compile(r"^(.*)'( voice=\S+)?(\{.*\})?$", re.S)
+# The words, then the closing quote, the voice's name and the voice's settings (some Orcas write
+# the settings with a space before them, some without).
+ENDS = re.compile(r"^(.*)'( voice=\S+)?( ?\{.*\})?$", re.S)
 # Orca writes a text's line breaks as a break and 18 spaces.
 CONTINUED = " " * 18
+
+
+def connect(address):
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+
+def call(bus, name, path, interface, method, reply, arguments=None):
+    """A method's reply on a bus, unpacked; a GLib.Error when it fails."""
+    return bus.call_sync(name, path, interface, method, arguments, GLib.VariantType(reply),
+                         Gio.DBusCallFlags.NONE, 5000, None).unpack()
 
 
 class ScreenReader:
@@ -50,15 +69,35 @@ class ScreenReader:
         self.env = dict(session.env, SPEECHD_ADDRESS=f"unix_socket:{self.socket}")
         self.debug = os.path.join(session.outdir, "orca-debug.out")
         self.procs = []
+        # Whether Orca listens is read from the accessibility registry, on the accessibility bus.
+        self.a11y = None
+        self.pids = {}
+        self.trouble = None
+        self.listening, self.since = None, time.monotonic()
+        try:
+            self.start(home)
+        except BaseException:
+            self.close()
+            raise
+        session.say(f"Orca is listening to {len(self.listening)} kinds of events")
+
+    def start(self, home):
+        """Starts speech-dispatcher, then Orca, and waits until Orca listens."""
         self.speechd = self.spawn(
             ["speech-dispatcher", "-s", "-t", "0", "-C", home, "-S", self.socket, "-L", home], "speechd.log")
-        session.wait(lambda: os.path.exists(self.socket) or self.speechd.poll() is not None, 15,
-                     "speech-dispatcher opened no socket")
+        self.s.wait(lambda: os.path.exists(self.socket) or self.speechd.poll() is not None, 15,
+                    "speech-dispatcher opened no socket")
         assert self.speechd.poll() is None, f"speech-dispatcher ended with status {self.speechd.poll()}"
         self.orca = self.spawn(["/usr/bin/python3", "-c", LAUNCH, "--debug-file", self.debug], "orca.log")
-        session.wait(lambda: self.started() or self.orca.poll() is not None, 30, "Orca did not start")
-        assert self.orca.poll() is None, f"Orca ended with status {self.orca.poll()}"
-        session.say("Orca is listening")
+        try:
+            self.s.wait(lambda: self.started() or self.orca.poll() is not None, 60, "")
+        except AssertionError:
+            registry = f" (the registry: {self.trouble})" if self.listening is None and self.trouble else ""
+            raise AssertionError("Orca did not start: in 60 s it asked the accessibility registry for no events, "
+                                 f"or for more all the while{registry}; the last lines of its debug file:\n"
+                                 + "\n".join(self.lines()[-15:])) from None
+        assert self.orca.poll() is None, \
+            f"Orca ended with status {self.orca.poll()}: see orca.log and {self.debug}"
 
     def spawn(self, argv, log):
         p = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
@@ -67,7 +106,41 @@ class ScreenReader:
         return p
 
     def started(self):
-        return any("ORCA: Starting registry" in line for line in self.lines())
+        """Whether Orca listens: it has asked the accessibility registry for the events it reads
+        (one by one as it starts), and asked for no more for a while."""
+        events = self.registered()
+        now = time.monotonic()
+        if events != self.listening:
+            self.listening, self.since = events, now
+        return bool(events) and now - self.since >= 0.5
+
+    def registered(self):
+        """The events that Orca's process has asked the accessibility registry for, or None while
+        the accessibility bus or its registry is not there yet."""
+        try:
+            if self.a11y is None:
+                session_bus = connect(self.env["DBUS_SESSION_BUS_ADDRESS"])
+                try:
+                    [address] = call(session_bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                     "(s)")
+                finally:
+                    session_bus.close_sync(None)
+                self.a11y = connect(address)
+            [listeners] = call(self.a11y, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                               "org.a11y.atspi.Registry", "GetRegisteredEvents", "(a(ss))")
+        except GLib.Error as e:
+            if e.message != self.trouble:
+                self.trouble = e.message
+                self.s.say(f"no accessibility registry yet: {e.message}")
+            return None
+        for name in {name for name, _ in listeners} - self.pids.keys():
+            try:
+                [self.pids[name]] = call(self.a11y, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "GetConnectionUnixProcessID", "(u)",
+                                         GLib.Variant("(s)", (name,)))
+            except GLib.Error:
+                pass  # gone since; asked again if it is still listed next time
+        return frozenset(event for name, event in listeners if self.pids.get(name) == self.orca.pid)
 
     def lines(self):
         try:
@@ -97,17 +170,36 @@ class ScreenReader:
         return said
 
     def wait_spoken(self, test, since, timeout, what):
-        """The utterances after the first `since` once one of them passes `test`."""
+        """The utterances after the first `since` once they pass `test`, a test of that list."""
         found = []
 
         def heard():
             found[:] = self.spoken()[since:]
-            return any(test(u) for u in found)
+            return test(found)
         try:
             self.s.wait(heard, timeout, what)
         except AssertionError:
             raise AssertionError(f"{what}; heard since: {found}") from None
         return found
 
+    def quiet(self, still=0.5, timeout=10):
+        """Waits until Orca has written nothing to its debug file for `still` seconds, that is until
+        it has dealt with all it was told, as a player waits to hear where the last key led before
+        the next move (a loaded Orca deals with a key late: if a window opens before it does, it takes
+        that window as active already and never says its title). Goes on after `timeout` all the same,
+        saying so in the log."""
+        end = time.monotonic() + timeout
+        size, since = -1, time.monotonic()
+        while time.monotonic() < end:
+            now = os.path.getsize(self.debug) if os.path.exists(self.debug) else 0
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= still:
+                return
+            time.sleep(0.05)
+        self.s.say(f"Orca was still busy after {timeout} s; going on")
+
     def close(self):
+        if self.a11y is not None:
+            self.a11y.close_sync(None)
         xsession.stop(self.procs)

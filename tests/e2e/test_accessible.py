@@ -10,7 +10,9 @@ bus starts on it."""
 import os
 import time
 
-from gi.repository import GLib
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib
 import pyatspi
 
 import player
@@ -20,6 +22,10 @@ import xsession
 # toolkit tells a move only on some desktops, but never for a ball's step).
 HEARD = ("object:property-change:accessible-name", "object:text-changed", "object:state-changed:showing",
          "object:bounds-changed", "object:visible-data-changed")
+# Roles are compared as AT-SPI's roles, not by their names: a role's name is a word that changes
+# between releases of AT-SPI (a push button is called "button" in newer ones).
+BUTTON, LABEL, IMAGE = pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LABEL, pyatspi.ROLE_IMAGE
+MENU_BAR, MENU_ITEM, FILLER = pyatspi.ROLE_MENU_BAR, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_FILLER
 STORY = "L'ivrandel est un jeu (un peu débile ) où il faut attraper un brimal (devinez lequel!!)"
 
 
@@ -28,7 +34,7 @@ class Node:
     shows, and its children."""
 
     def __init__(self, acc):
-        self.role = acc.getRoleName()
+        self.role = acc.getRole()
         self.name = acc.name
         e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         self.extents = (e.x, e.y, e.width, e.height)
@@ -37,7 +43,8 @@ class Node:
 
     def lines(self, depth=0):
         name = self.name if len(self.name) < 60 else self.name[:57] + "..."
-        yield f"{'  ' * depth}{self.role} {name!r} {self.extents}{'' if self.showing else ' (hidden)'}"
+        hidden = "" if self.showing else " (hidden)"
+        yield f"{'  ' * depth}{Atspi.role_get_name(self.role)} {name!r} {self.extents}{hidden}"
         for child in self.children:
             yield from child.lines(depth + 1)
 
@@ -54,6 +61,14 @@ class Node:
 
     def summary(self):
         return [(c.role, c.name) for c in self.children]
+
+    def told(self):
+        """The summary with the roles by name, for messages."""
+        return named(self.summary())
+
+
+def named(pairs):
+    return [(Atspi.role_get_name(role), name) for role, name in pairs]
 
 
 class Reader:
@@ -86,7 +101,7 @@ class Reader:
         self.s.wait(found, 30, "the program is not in the accessibility tree")
 
     def frames(self, name):
-        return [Node(f) for f in self.app if f is not None and f.getRoleName() == "frame" and f.name == name]
+        return [Node(f) for f in self.app if f is not None and f.getRole() == pyatspi.ROLE_FRAME and f.name == name]
 
     def frame(self, name, test, what):
         """The first frame of that name whose tree passes `test`, waiting for it to come."""
@@ -110,22 +125,22 @@ class Reader:
 
 
 def surface(frame):
-    [filler] = frame.find("filler")
+    [filler] = frame.find(FILLER)
     return filler
 
 
 def check_welcome(reader, program):
-    welcome = reader.frame("Ivrandel", lambda f: f.find("menu bar"), "a menu bar")
+    welcome = reader.frame("Ivrandel", lambda f: f.find(MENU_BAR), "a menu bar")
     reader.keep(welcome, "welcome window")
     controls = surface(welcome).children
     assert [(c.role, c.name[:len(STORY)]) for c in controls] == [
-        ("push button", "C'est parti !"), ("label", STORY), ("label", "Bienvenue dans l'Ivrandel"),
-        ("image", "zirlou"), ("image", "brimal")], surface(welcome).summary()
+        (BUTTON, "C'est parti !"), (LABEL, STORY), (LABEL, "Bienvenue dans l'Ivrandel"),
+        (IMAGE, "zirlou"), (IMAGE, "brimal")], surface(welcome).told()
     assert all(c.showing for c in controls), [c.name for c in controls if not c.showing]
-    [menus] = welcome.find("menu bar")
-    assert menus.summary() == [("menu item", "fichier"), ("menu item", "à propos de...")], menus.summary()
+    [menus] = welcome.find(MENU_BAR)
+    assert menus.summary() == [(MENU_ITEM, "fichier"), (MENU_ITEM, "à propos de...")], menus.told()
     [[popup]] = [m.children for m in menus.children if m.name == "fichier"]
-    assert popup.summary() == [("menu item", "quitter")], popup.summary()
+    assert popup.summary() == [(MENU_ITEM, "quitter")], popup.told()
 
     # Each control where the layout puts it, counted from the client area under the menu bar.
     x, y = program.corner[0], program.corner[1] + program.menu
@@ -158,7 +173,7 @@ def test_accessible(s, binary):
     p.settle()
 
     def game_frame(test=lambda f: True):
-        return reader.frame("Ivrandel", lambda f: not f.find("menu bar") and test(f), "the game's controls")
+        return reader.frame("Ivrandel", lambda f: not f.find(MENU_BAR) and test(f), "the game's controls")
 
     # The ball moves all the time: where it is drawn lies between two readings of its extents.
     # Readings far apart (a loaded machine reads slowly) may have a bounce between them: read
@@ -171,8 +186,8 @@ def test_accessible(s, binary):
         if max(abs(read[0][axis] - read[1][axis]) for axis in (0, 1)) <= 40:
             break
     reader.keep(after, "game window")
-    assert surface(after).summary() == [("image", "tirlote"), ("image", "tirlote"), ("image", "zirlou"),
-                                        ("label", "0")], surface(after).summary()
+    assert surface(after).summary() == [(IMAGE, "tirlote"), (IMAGE, "tirlote"), (IMAGE, "zirlou"),
+                                        (LABEL, "0")], surface(after).told()
     glomo, zarn, target, score = surface(after).children
     assert glomo.showing and not zarn.showing and target.showing and score.showing
     ox, oy = p.origin
@@ -227,10 +242,10 @@ def test_accessible(s, binary):
     reader.keep(about, "about window")
     controls = surface(about).children
     assert [(c.role, c.name[:20]) for c in controls] == [
-        ("label", "Ivrandel, ses images"), ("image", "bannière de glyphes"), ("label", "www.ivrandel.example"),
-        ("image", "petit fantôme"), ("image", "bannière du site"), ("label", "D'autres jeux et des"),
-        ("label", "Ce jeu se partage li"), ("image", "deux fantômes"), ("image", "www.ivrandel.example"),
-        ("label", "Ivrandel 1.0, un jeu")], surface(about).summary()
+        (LABEL, "Ivrandel, ses images"), (IMAGE, "bannière de glyphes"), (LABEL, "www.ivrandel.example"),
+        (IMAGE, "petit fantôme"), (IMAGE, "bannière du site"), (LABEL, "D'autres jeux et des"),
+        (LABEL, "Ce jeu se partage li"), (IMAGE, "deux fantômes"), (IMAGE, "www.ivrandel.example"),
+        (LABEL, "Ivrandel 1.0, un jeu")], surface(about).told()
     # The icon is named by its tooltip, which says more than the address.
     assert controls[8].name.startswith("www.ivrandel.example ( ça ne sert à rien"), controls[8].name
 
@@ -248,8 +263,8 @@ def test_accessible(s, binary):
     s.wait(box_read, 15, "the defeat box is not in the accessibility tree")
     [box] = boxes
     reader.keep(box, "defeat box")
-    assert box.role == "alert", f"the defeat box reads as {box.role!r}"
-    assert ("label", "Désolé vous avez perdu!") in box.everything(), box.everything()
+    assert box.role == pyatspi.ROLE_ALERT, f"the defeat box reads as {Atspi.role_get_name(box.role)!r}"
+    assert (LABEL, "Désolé vous avez perdu!") in box.everything(), named(box.everything())
     # The defeat hid the shown ball and the target, and said so (the second ball was hidden already).
     reader.pump(0.5)
     # (The window's announcer, a notification, is hidden and shown again to tell the new score.)

@@ -8,6 +8,10 @@ target's jumps say nothing."""
 import os
 import time
 
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
 import player
 import screenreader
 import test_player
@@ -24,15 +28,62 @@ WON = ("Vous avez gagné! Bravo vous êtes merveilleux! Extraordinaire, bien plu
        "maitre brimal vous êtes Génailoïde!!!! Bravo quoi! ( ^ - ^ )")
 
 
-def notification(words):
-    """A notification as Orca speaks it: its role, then its words, ended with a full stop."""
-    return f"notification {words}" + ("" if words[-1] in ".!?)" else ".")
+BUTTON, FRAME, ALERT = Atspi.Role.PUSH_BUTTON, Atspi.Role.FRAME, Atspi.Role.ALERT
+NOTIFICATION = Atspi.Role.NOTIFICATION
+
+
+def role_words(role):
+    """The words Orca may say for a role: AT-SPI's name of it and, where AT-SPI has it, its name in
+    the session's language. (The names change between releases of AT-SPI: a push button is a
+    "button" in newer ones.)"""
+    words = {Atspi.role_get_name(role)}
+    if hasattr(Atspi, "role_get_localized_name"):
+        words.add(Atspi.role_get_localized_name(role))
+    return words
+
+
+def says(text, role):
+    """A test of an utterance: whether it says the text with the role of what shows it, as Orca says
+    a window that becomes active or a control that takes the focus, the role before or after the
+    text, with or without a full stop after."""
+    said = {f"{a} {b}{stop}" for word in role_words(role) for a, b in ((text, word), (word, text))
+            for stop in ("", ".")}
+    return lambda utterance: utterance in said
+
+
+def heard(test):
+    """A test of utterances: whether one of them passes `test`."""
+    return lambda utterances: any(test(u) for u in utterances)
+
+
+def notices(utterances):
+    """The notifications among utterances, in order, each as (the index of its first utterance, its
+    words). Orca says a notification's role and then its words, in one utterance or in two, and
+    may end words that have no full stop with one."""
+    found = []
+    for i, u in enumerate(utterances):
+        for word in role_words(NOTIFICATION):
+            if u.startswith(word + " "):
+                found.append((i, u[len(word) + 1:]))
+            elif u == word and i + 1 < len(utterances):
+                found.append((i, utterances[i + 1]))
+    return found
+
+
+def notice(utterances, words):
+    """The index where a notification of these words begins, or None."""
+    return next((i for i, said in notices(utterances) if said in (words, words + ".")), None)
+
+
+def notified(words):
+    """A test of utterances: whether a notification of these words is among them."""
+    return lambda utterances: notice(utterances, words) is not None
 
 
 def scores(utterances):
     """The scores told, in order."""
-    prefix = "notification Score : "
-    return [int(u[len(prefix):].rstrip(".")) for u in utterances if u.startswith(prefix)]
+    prefix = "Score : "
+    return [int(words[len(prefix):].rstrip(".")) for _, words in notices(utterances) if words.startswith(prefix)]
 
 
 def is_subsequence(part, whole):
@@ -54,7 +105,7 @@ def test_screenreader(s, binary):
 
 def play(s, binary, reader):
     program = player.Program(s, binary)
-    reader.wait_spoken(lambda u: u == "C'est parti ! push button.", 0, 30, "the welcome window was not heard")
+    reader.wait_spoken(heard(says("C'est parti !", BUTTON)), 0, 30, "the welcome window was not heard")
 
     # The game opens from the keyboard: its window, then that the game starts and its score.
     since = len(reader.spoken())
@@ -62,9 +113,8 @@ def play(s, binary, reader):
     s.key("space")
     s.wait(lambda: len(program.games()) == 1, 15, "space on the welcome window opened no game window")
     [game] = program.games()
-    heard = reader.wait_spoken(lambda u: u == notification("Partie commencée. Score : 0"), since, 10,
-                               "the game's start was not heard")
-    assert "Ivrandel frame." in heard[:heard.index(notification("Partie commencée. Score : 0"))], heard
+    told = reader.wait_spoken(notified("Partie commencée. Score : 0"), since, 10, "the game's start was not heard")
+    assert any(map(says("Ivrandel", FRAME), told[:notice(told, "Partie commencée. Score : 0")])), told
 
     # Every catch and every contact is heard; a burst of catches says the newest score, not
     # every one: what comes within a second of the last announcement waits, newer words replace it.
@@ -74,15 +124,23 @@ def play(s, binary, reader):
     since = len(reader.spoken())
     caught, _ = p.catch(tally)
     assert caught.score == "1"
-    reader.wait_spoken(lambda u: u == notification("Score : 1"), since, 5, "the first catch was not heard")
+    try:
+        reader.wait_spoken(notified("Score : 1"), since, 5, "the first catch was not heard")
+    except AssertionError as e:
+        told = [words for _, words in notices(reader.spoken()[since:])]
+        if told:
+            # A reader that keeps the names it has read (Orca on newer AT-SPI) asks for a name again
+            # only when it is told that the name changed.
+            raise AssertionError(f"{e}: the announcer showed again saying {told}, its old words; was its "
+                                 "new name told to the accessibility bus (a name change event)?") from None
+        raise
     # The scores as the player saw them change, with when: the first catch's, then a burst.
     moments = [(time.monotonic(), 1)]
     while tally.score < 10:
         p.catch(tally)
         moments.append((time.monotonic(), tally.score))
-    heard = reader.wait_spoken(lambda u: scores([u]) == [tally.score], since, 5,
-                               f"the newest score, {tally.score}, was not heard")
-    told = scores(heard)
+    told = scores(reader.wait_spoken(lambda utterances: tally.score in scores(utterances), since, 5,
+                                     f"the newest score, {tally.score}, was not heard"))
     s.say(f"scores seen at {moments}; told: {told}")
     shown = [score for _, score in moments]
     assert told[-1] == tally.score, f"the newest score was not the last told: {told}"
@@ -100,11 +158,11 @@ def play(s, binary, reader):
     while not s.windows("C'est tout!"):
         score = p.look().score
         p.touch_ball(lambda: s.windows("C'est tout!") or p.look().score not in (score, None))
-    heard = reader.wait_spoken(lambda u: u == "OK push button.", since, 10, "the defeat box was not heard")
-    said = [u for u in heard if u in ("alert C'est tout!", "Désolé vous avez perdu!", "OK push button.")]
-    assert said[0] == "alert C'est tout!" and said[1] == "Désolé vous avez perdu!" and said[-1] == "OK push button.", \
-        heard
-    reader.wait_spoken(lambda u: [n for n in scores([u]) if n < tally.score], since, 5,
+    told = reader.wait_spoken(heard(says("OK", BUTTON)), since, 10, "the defeat box was not heard")
+    title, text, button = says("C'est tout!", ALERT), "Désolé vous avez perdu!".__eq__, says("OK", BUTTON)
+    said = ["title" if title(u) else "text" if text(u) else "button" for u in told if title(u) or text(u) or button(u)]
+    assert said[:2] == ["title", "text"] and said[-1] == "button", told
+    reader.wait_spoken(lambda utterances: [n for n in scores(utterances) if n < tally.score], since, 5,
                        "no contact's score was heard")
     # Nothing of the balls' steps or the target's jumps.
     assert not [u for u in reader.spoken() if "tirlote" in u or "zirlou" in u], reader.spoken()
@@ -114,10 +172,11 @@ def play(s, binary, reader):
     s.activate(box)
     s.key("Return")
     s.wait(lambda: not s.windows("C'est tout!"), 10, "the defeat box did not close")
+    reader.quiet()
     since = len(reader.spoken())
     [about] = program.open_about()
-    heard = reader.wait_spoken(lambda u: u == notification(ABOUT), since, 10, "the about window's texts were not heard")
-    assert "à propos de... frame." in heard[:heard.index(notification(ABOUT))], heard
+    told = reader.wait_spoken(notified(ABOUT), since, 10, "the about window's texts were not heard")
+    assert any(map(says("à propos de...", FRAME), told[:notice(told, ABOUT)])), told
     program.close(about)
     program.close(game)
     s.wait(lambda: not program.games(), 10, "the game window did not close")
@@ -136,8 +195,8 @@ def play(s, binary, reader):
             program.close(game)
     else:
         raise AssertionError("three games lost before the win")
-    heard = reader.wait_spoken(lambda u: u == notification(WON), since, 10, "the win window's texts were not heard")
-    assert "Gagné! frame." in heard[:heard.index(notification(WON))], heard
+    told = reader.wait_spoken(notified(WON), since, 10, "the win window's texts were not heard")
+    assert any(map(says("Gagné!", FRAME), told[:notice(told, WON)])), told
 
 
 if __name__ == "__main__":

@@ -14,10 +14,15 @@ ABOUT = (player.Picture("ghosts.bmp"), (0, 80), (617, 403))
 GAGNE = (player.Picture("cheer.gif"), (104, 272), (558, 520))
 
 # The title bar that the runtime draws on the game window on every compositor, like the
-# toolkit's decoration (xsession.WaylandSession.DECORATION): from the right edge of the window,
+# toolkit's own decoration on weston (xsession.BRADIENT): from the right edge of the window,
 # 8 pixels of margin, then 18-pixel buttons 5 apart.
 TITLE_BAR = 30
 OWN_TITLE_BAR = {"bar": TITLE_BAR, "close": (8 + 9, 15), "minimise": (8 + 9 + 2 * 23, 15)}
+
+
+# Where a close button's cross has ink, around its middle: the middle and four points on its
+# strokes.
+CROSS = ((0, 0), (-3, -3), (3, -3), (-3, 3), (3, 3))
 
 
 def dark(rgb):
@@ -67,23 +72,28 @@ class Program:
         return found[-1]
 
     def menu_height(self, frame):
-        """The welcome window's menu bar lies between its client area and its title bar, whose
-        close cross stands where the compositor's decoration puts it."""
+        """The welcome window's menu bar lies between its client area and its title bar: the
+        decoration is the first of those the compositor may show (session.decorations) whose close
+        cross is seen where it puts it, below the window's top edge."""
         x, y, width, _ = self.welcome
-        right, down = self.s.DECORATION["close"]
-        # Up the window's right edge to the first dark pixel above it (a desktop may be dark too).
-        top = y
-        while top > max(0, y - 90) and not dark(frame.pixel(x + width - 6, top - 1)):
+        # Up a column clear of the title to the window's top edge: title bars, menu bar and their
+        # separators are light, a desktop and a decoration's shadow are not.
+        top = y - 2
+        while top > max(0, y - 120) and min(frame.pixel(x + width // 2 + 100, top - 1)) >= 160:
             top -= 1
-        column = [yy for yy in range(top, y) if dark(frame.pixel(x + width - right + 3, yy))]
-        assert column, "the welcome window's close button is not to be seen"
-        cross = (column[0] + column[-1]) / 2
-        return round(y - (cross - down) - self.s.DECORATION["bar"])
+        for decoration in self.s.decorations(self, top):
+            right, down = decoration["close"]
+            cx, cy = round(x + width - right), round(top + down)
+            if all(max(frame.pixel(cx + dx, cy + dy)) < 170 for dx, dy in CROSS):
+                self.decoration = decoration
+                self.s.say(f"the welcome window's title bar: {decoration}")
+                return y - top - decoration["bar"]
+        raise AssertionError("the welcome window's close button is not to be seen")
 
     def button(self, window, which, menu=0, decoration=None):
         """The middle of the window's close or minimise button; the compositor's decoration unless
         another is given (OWN_TITLE_BAR, the game window's)."""
-        decoration = decoration or self.s.DECORATION
+        decoration = decoration or self.decoration
         x, y, width, _ = window
         right, down = decoration[which]
         return x + width - right, y - menu - decoration["bar"] + down

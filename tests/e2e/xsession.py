@@ -6,6 +6,7 @@ it reaches the machine's session bus, its user's runtime folder or its configura
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -209,11 +210,16 @@ class XSession:
     # Windows.
 
     def windows(self, title):
-        """The shown windows of that title. A window that goes while xdotool walks the tree
-        makes it fail with an X error: then it walks it again."""
+        """The program's shown windows of that title: its own client windows, those that carry its
+        process id (_NET_WM_PID), not a window manager's frames, which may carry their client's
+        title (mutter's decorations on X11 are windows of another client, mutter-x11-frames). A
+        window that goes while xdotool walks the tree makes it fail with an X error: then it walks
+        it again."""
+        argv = ["xdotool", "search", "--all", "--onlyvisible", "--name", f"^{title}$"]
+        if self.program:
+            argv[3:3] = ["--pid", str(self.program.pid)]
         for _ in range(5):
-            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=self.env,
-                                  capture_output=True, text=True)
+            done = subprocess.run(argv, env=self.env, capture_output=True, text=True)
             if not done.stderr.strip():
                 break
             self.say(f"xdotool search: {done.stderr.strip()}")
@@ -383,9 +389,13 @@ locking=false
     # What the compositor gives the player: its decoration of the windows it decorates (the
     # toolkit's own, on weston), its window switcher and its shortcuts.
 
-    # The title bar's height, and the middles of its close and minimise buttons counted from the
-    # window's right edge and the title bar's top.
-    DECORATION = {"bar": 30, "close": (17, 15), "minimise": (17 + 2 * 23, 15)}
+    def decorations(self, program, top):
+        """The title bars that the welcome window, whose top edge is seen at `top`, may have here,
+        most likely first (wayland.Program.menu_height takes the one it sees): each a dict of the
+        title bar's height and the middles of its close and minimise buttons, counted from the
+        window's right edge and the title bar's top."""
+        return (BRADIENT,)
+
     # The shortcut that un-maximises the focused window, and the one that minimises it (weston
     # has none).
     UNMAXIMISE = "super+shift+m"
@@ -410,6 +420,14 @@ locking=false
                   f"{self.OUTPUT[0]}x{self.OUTPUT[1]}+0+0", path], check=True)
         self.say(f"screenshot {path}")
         return Image.open(path).convert("RGB")
+
+
+# The toolkit's decorations of its Wayland windows, where the compositor leaves them to it: its
+# plain one (bradient), and the GNOME-like one (adwaita) that it prefers in a GNOME session where
+# it has one, with the buttons that GNOME's settings ask for (through the desktop portal): GNOME's
+# own, a close button alone, to the right.
+BRADIENT = {"bar": 30, "close": (14, 15), "minimise": (14 + 2 * 23, 15)}
+ADWAITA = {"bar": 38, "close": (23, 19)}
 
 
 class MutterSession(WaylandSession):
@@ -449,6 +467,34 @@ class MutterSession(WaylandSession):
             return False
         return self.display().grab().pixel(self.OUTPUT[0] // 2, self.OUTPUT[1] // 2) != (0, 0, 0)
 
+    def start_x(self, size):
+        number = super().start_x(size)
+        self.start_portal()
+        return number
+
+    def start_portal(self):
+        """The desktop portal, as a GNOME session has it on its bus (xdg-desktop-portal with GNOME's
+        backend): the toolkit's GNOME-like decoration asks it for GNOME's settings, the buttons of a
+        title bar among them, and shows none without it. Like a GNOME session, this one tells its
+        bus the compositor's display for the services that the bus starts; the first question
+        starts the portal."""
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                  "org.freedesktop.DBus.UpdateActivationEnvironment",
+                  f"dict:string:string:WAYLAND_DISPLAY,{self.program_env['WAYLAND_DISPLAY']}"], check=True)
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--reply-timeout=30000",
+                               "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                               "org.freedesktop.portal.Settings.Read",
+                               "string:org.gnome.desktop.wm.preferences", "string:button-layout"],
+                              env=self.env, capture_output=True, text=True)
+        layout = re.search(r'string "([^"]*)"', done.stdout)
+        if done.returncode != 0 or not layout:
+            raise RuntimeError("the desktop portal (xdg-desktop-portal, xdg-desktop-portal-gnome) told no button "
+                               f"layout: {done.stderr.strip() or done.stdout.strip()}")
+        self.say(f"the desktop portal's button layout: {layout.group(1)}")
+
+    def decorations(self, program, top):
+        return (ADWAITA, BRADIENT)
+
     def switch(self, tabs):
         """Mutter's switcher, without a shell, shows no list: alt+Tab goes through the windows from
         the top down."""
@@ -465,7 +511,6 @@ class KWinSession(WaylandSession):
 
     KIND = ("wayland", "KDE")
     REACTION = MutterSession.REACTION
-    DECORATION = {"bar": 37, "close": (18, 17.5), "minimise": (79, 17.5)}
     UNMAXIMISE = "super+Page_Up"
     MINIMISE = "super+Page_Down"
     MARK = "ivrandel-window"
@@ -490,11 +535,27 @@ class KWinSession(WaylandSession):
         return "true" in self.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                                    "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.kde.KWin"])
 
+    def decorations(self, program, top):
+        """Breeze's title bar, as high as KWin tells (a pixel less in Plasma 6 than in 5): from the
+        top of the welcome window's frame to its surface."""
+        [welcome] = self.stacking("Ivrandel")
+        return ({"bar": welcome["surface"][1] - welcome["frame"][1], "close": (18, 17.5), "minimise": (79, 17.5)},)
+
     def switch(self, tabs):
         """KWin's switcher goes through the windows from the most recently active."""
         self.enter()
         self.run(["xdotool", "keydown", "alt"] + ["key", "Tab"] * tabs + ["keyup", "alt"], check=True)
         self.say(f"alt and {tabs} tabs")
+
+    def script_path(self, number):
+        """The object path of the script that loadScript numbered: KWin has put it at /<number>, and
+        later under /Scripting as Script<number>; the path is found among the children of each."""
+        for parent, node in (("/Scripting", f"Script{number}"), ("/", number)):
+            xml = self.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.kde.KWin", parent,
+                            "org.freedesktop.DBus.Introspectable.Introspect"])
+            if re.search(f'<node name="{re.escape(node)}"', xml):
+                return parent.rstrip("/") + "/" + node
+        raise RuntimeError(f"KWin shows no object for its script {number}, neither /Scripting/Script{number} nor /{number}")
 
     def stacking(self, title=None):
         """KWin's windows from the bottom of its stacking to the top, each a dict of its caption,
@@ -505,8 +566,10 @@ class KWinSession(WaylandSession):
         mark = f"{self.MARK}-{self.calls}"
         script = os.path.join(self.outdir, "windows.js")
         with open(script, "w") as f:
+            # KWin has named the list of windows clientList, and later windowList.
             f.write("""
-const order = workspace.clientList().slice().sort((a, b) => a.stackingOrder - b.stackingOrder);
+const windows = typeof workspace.windowList === "function" ? workspace.windowList() : workspace.clientList();
+const order = windows.slice().sort((a, b) => a.stackingOrder - b.stackingOrder);
 for (const w of order) {
     if (!w.normalWindow && !w.dialog) continue;
     const f = w.frameGeometry, b = w.bufferGeometry;
@@ -517,8 +580,7 @@ print("%s end");
 """ % (mark, mark))
         reply = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
                           "org.kde.kwin.Scripting.loadScript", f"string:{script}", f"string:{mark}"], check=True)
-        number = reply.split()[-1]
-        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", f"/{number}",
+        self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", self.script_path(reply.split()[-1]),
                   "org.kde.kwin.Script.run"], check=True)
         found, end = None, time.monotonic() + 5
         while found is None and time.monotonic() < end:
@@ -531,7 +593,9 @@ print("%s end");
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
                   "org.kde.kwin.Scripting.unloadScript", f"string:{mark}"])
         if found is None:
-            raise RuntimeError("KWin's script told no windows")
+            with open(self.kwin_log) as f:
+                errors = [line.strip() for line in f if script in line and "error" in line.lower()]
+            raise RuntimeError("KWin's script told no windows" + (": " + "; ".join(errors) if errors else ""))
         return [w for w in found if title is None or w["caption"].startswith(title)]
 
 

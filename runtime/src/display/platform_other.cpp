@@ -10,7 +10,7 @@ const char* platformFor(int, char**, const Getenv&)
     return nullptr;
 }
 
-std::vector<ToolkitSetting> lightToolkit(const Getenv&)
+std::vector<ToolkitSetting> lightToolkit(const QVersionNumber&, const Getenv&)
 {
     return {};
 }

@@ -2,6 +2,7 @@
 // what the toolkit is told before it starts.
 
 #include <QByteArray>
+#include <QLibraryInfo>
 #include <QString>
 #include <QtGlobal>
 #include <string_view>
@@ -35,11 +36,12 @@ const char* platformFor(int argc, char** argv, const Getenv& env)
     return "xcb";
 }
 
-std::vector<ToolkitSetting> lightToolkit(const Getenv& env)
+std::vector<ToolkitSetting> lightToolkit(const QVersionNumber& toolkit, const Getenv& env)
 {
-    // Only the Wayland platform reads it; an empty value is the toolkit's default.
+    // Only the Wayland platform reads it; an empty value is the toolkit's default. Qt 6.4 draws no
+    // title bar without an integration (checked on 6.4 and 6.8; the versions between untried).
     const char* integration = env("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
-    if (integration && *integration)
+    if ((integration && *integration) || toolkit < QVersionNumber(6, 8))
         return {};
     return {{"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", noBufferIntegration}};
 }
@@ -67,7 +69,8 @@ void choosePlatform(int argc, char** argv)
 {
     if (const char* platform = platformFor(argc, argv))
         qputenv("QT_QPA_PLATFORM", platform);
-    for (const ToolkitSetting& setting : lightToolkit()) {
+    // The platform plugins are those of the Qt libraries the program runs with.
+    for (const ToolkitSetting& setting : lightToolkit(QLibraryInfo::version())) {
         qputenv(setting.name, setting.value);
         if (std::string_view(setting.value) == noBufferIntegration)
             previous = qInstallMessageHandler(quietAboutNoIntegration);
