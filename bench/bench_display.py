@@ -256,7 +256,8 @@ class Session:
 class WaylandSession:
     """Weston of the given output size, nested in Xvfb (the end-to-end tests' Wayland session),
     running one program at a time. Wayland tells no client when a window is mapped: a run waits
-    a fixed time after the start instead."""
+    a fixed time after the start instead, and a start-up is timed to weston's first frame on its
+    X11 window, which an idle weston draws only once a client's window shows."""
 
     def __init__(self, size, outdir):
         kind = type("WaylandAt", (xsession.WaylandSession,), {"OUTPUT": size})
@@ -264,10 +265,26 @@ class WaylandSession:
         # Xvfb first, then weston.
         self.servers = [p.pid for p in self.w.procs]
         self.program = None
+        self.watcher = Watcher(self.w.env["DISPLAY"])
+        shown = self.w.run(["xdotool", "search", "--onlyvisible", "--name", ""]).split()
+        if not shown:
+            raise RuntimeError("weston shows no window on its X server")
+        self.output = int(shown[0])
 
-    def start(self, argv):
+    def start(self, argv, timed=False):
+        """Starts the program; timed, returns the seconds to weston's first frame after it."""
+        damage = self.watcher.watch(self.output) if timed else None
+        self.watcher.drain()
+        started = time.monotonic()
         self.program = subprocess.Popen(argv, env=self.w.program_env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        if not timed:
+            return None
+        first = next(iter(self.watcher.damages(started + 20)), None)
+        self.watcher.unwatch(damage)
+        if first is None:
+            raise RuntimeError(f"{argv[0]} showed nothing on weston within 20 s")
+        return first[0] - started
 
     def stop(self):
         if self.program and self.program.poll() is None:
@@ -278,6 +295,7 @@ class WaylandSession:
 
     def close(self):
         self.stop()
+        self.watcher.close()
         self.w.close()
 
 
@@ -523,6 +541,32 @@ class Bench:
               f"{fmt([b for _, b in bare], ' MiB', 1)}   ratio {fmt([g[1] / b[1] for g, b in zip(game, bare)])}",
               flush=True)
 
+    def wayland_startup(self, session):
+        took = session.start(self.game, timed=True)
+        time.sleep(1.0)
+        peak = peak_rss_kib(session.program.pid)
+        session.stop()
+        return took * 1000, peak / 1024
+
+    def wayland_startup_figures(self):
+        """The game's start on weston against its start on X11, the two sessions taking turns."""
+        x11 = Session(self.size, self.outdir)
+        wayland = WaylandSession(self.size, self.outdir)
+        try:
+            on_x11, on_wayland = self.pairs(lambda: self.startup(x11, self.game),
+                                            lambda: self.wayland_startup(wayland))
+        finally:
+            wayland.close()
+            x11.close()
+        print("Start-up of the game on Wayland (weston, to its first frame with the welcome window) against X11 "
+              "(Xvfb + openbox, to the welcome window's map), and peak RSS 1 s later:")
+        print(f"  start-up  weston {fmt([w for w, _ in on_wayland], ' ms', 1)}   x11 "
+              f"{fmt([x for x, _ in on_x11], ' ms', 1)}   weston / x11 "
+              f"{fmt([w[0] / x[0] for w, x in zip(on_wayland, on_x11)])}")
+        print(f"  peak RSS  weston {fmt([w for _, w in on_wayland], ' MiB', 1)}   x11 "
+              f"{fmt([x for _, x in on_x11], ' MiB', 1)}   weston / x11 "
+              f"{fmt([w[1] / x[1] for w, x in zip(on_wayland, on_x11)])}", flush=True)
+
     # From the pointer to the screen.
 
     def latency(self, session, argv, target, neutral):
@@ -575,6 +619,7 @@ class Bench:
         finally:
             session.close()
         self.size_figures()
+        self.wayland_startup_figures()
         self.wayland_figures()
         with open("/proc/loadavg") as f:
             print(f"load average at the end {' '.join(f.read().split()[:3])}")
@@ -586,12 +631,13 @@ def main():
                                                                    "build"))
     parser.add_argument("--pairs", type=int, default=5, help="pairs of runs a figure (at least 5)")
     parser.add_argument("--seconds", type=float, default=3.0, help="span of each CPU and cadence run")
-    parser.add_argument("--only", choices=["startup", "cpu", "cadence", "latency", "size", "wayland"])
+    parser.add_argument("--only", choices=["startup", "cpu", "cadence", "latency", "size", "wayland",
+                                           "wayland_startup"])
     args = parser.parse_args()
     bench = Bench(args)
     if args.only:
         bench.size = (1280, 800)
-        if args.only in ("size", "wayland"):
+        if args.only in ("size", "wayland", "wayland_startup"):
             getattr(bench, args.only + "_figures")()
             return
         session = Session(bench.size, bench.outdir)
