@@ -4,6 +4,8 @@ that stays maximised when the compositor un-maximises it; the game starts at "0"
 makes "1"; a ball ends it with "C'est tout!" standing over the game window, even when the player
 clicks the game; the game window closes and "quitter" ends the program."""
 
+import os
+import re
 import time
 
 import player
@@ -11,9 +13,25 @@ import wayland
 import xsession
 
 
+def opengl_driver(pid):
+    """The OpenGL driver that the program has loaded (Mesa's renderers, LLVM), if it has, and the
+    version of its Qt, both read from its mappings."""
+    with open(f"/proc/{pid}/maps") as f:
+        files = {line.split()[-1] for line in f if "/" in line}
+    driver = sorted(os.path.basename(f) for f in files if re.search(r"_dri\.so|libLLVM|libgallium", f))
+    qt = [re.search(r"libQt6Core\.so\.(\d+)\.(\d+)", f) for f in files]
+    version = next((tuple(int(n) for n in m.groups()) for m in qt if m), None)
+    return driver, version
+
+
 def test_wayland_game(s, binary):
     program = wayland.Program(s, binary)
     x, y, width, height = program.welcome
+    # Nothing here draws with OpenGL: the toolkit, which draws its title bars without it from Qt
+    # 6.8 on, is kept from loading a driver.
+    driver, qt = opengl_driver(s.program.pid)
+    assert qt, "the program's Qt library is not to be found in its mappings"
+    assert qt < (6, 8) or not driver, f"the program loaded an OpenGL driver it never uses: {driver}"
     shot = s.screenshot("welcome")
     assert 10 <= program.menu <= 40, f"a menu bar of {program.menu} pixels"
     if hasattr(s, "stacking"):
