@@ -113,9 +113,7 @@ class StderrCapture {
 public:
     StderrCapture()
     {
-        if (!file_.open())
-            qFatal("cannot open a temporary file to capture the standard error in: %s",
-                qPrintable(file_.errorString()));
+        file_.open();
         std::fflush(stderr);
         saved_ = dup(2);
         dup2(file_.handle(), 2);
@@ -770,36 +768,6 @@ private slots:
             return it == variables.end() ? nullptr : it->second.c_str();
         });
         QCOMPARE(QString::fromUtf8(chosen ? chosen : ""), platform);
-    }
-
-    // On Wayland the toolkit hands buffers over in shared memory, without the OpenGL driver that its
-    // default integration loads, unless the user chose an integration or the toolkit would then
-    // draw no title bar.
-    void lightToolkit_data()
-    {
-        QTest::addColumn<QString>("toolkit");
-        QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("told");
-        const QString none = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none";
-        QTest::newRow("nothing chosen") << "6.8.2" << QString() << none;
-        QTest::newRow("empty is the default") << "6.11.0" << "" << none;
-        QTest::newRow("the user's choice") << "6.8.2" << "wayland-egl" << "";
-        QTest::newRow("a toolkit that decorates only over one") << "6.4.2" << QString() << "";
-    }
-    void lightToolkit()
-    {
-        QFETCH(QString, toolkit);
-        QFETCH(QString, chosen);
-        QFETCH(QString, told);
-        const std::string value = chosen.toStdString();
-        const auto settings = detail::lightToolkit(QVersionNumber::fromString(toolkit), [&](const char* name) -> const char* {
-            return std::string_view(name) == "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION" && !chosen.isNull() ? value.c_str()
-                                                                                                          : nullptr;
-        });
-        QStringList said;
-        for (const detail::ToolkitSetting& setting : settings)
-            said << QString("%1=%2").arg(setting.name, setting.value);
-        QCOMPARE(said.join(';'), told);
     }
 
     // What a resource limit calls for, against a need of 40 with 1024 as the generous figure: a

@@ -25,9 +25,9 @@ constexpr std::uint64_t descriptorsRaised = 1024;
 // Address space, the same session: the lowest limit that plays without a failed allocation is
 // about 350 MiB on X11 (the shared-memory segments of the windows' pictures, the threads' stacks).
 // On Wayland it is about 600 MiB with a toolkit that loads the graphics library and its software
-// renderer to draw its title bars (Qt before 6.8); where the runtime keeps it from loading them
-// (Qt 6.8 and later, IVRANDEL_WAYLAND_WITHOUT_OPENGL, set by the build) the game plays within
-// 512 MiB on weston and mutter, the bridge to assistive technology on. Thread
+// renderer to draw its title bars (Qt 6.4); one that loads them only for a window drawn with
+// OpenGL (Qt 6.8 and later, IVRANDEL_WAYLAND_WITHOUT_OPENGL, set by the build) plays the game
+// within 512 MiB on weston and mutter, the bridge to assistive technology on. Thread
 // arenas of the allocator, which reserve far more, make do with less when the limit is near.
 #if IVRANDEL_WAYLAND_WITHOUT_OPENGL
 constexpr std::uint64_t addressSpaceNeeded = 512 * MiB;

@@ -27,8 +27,8 @@ def opengl_driver(pid):
 def test_wayland_game(s, binary):
     program = wayland.Program(s, binary)
     x, y, width, height = program.welcome
-    # Nothing here draws with OpenGL: the toolkit, which draws its title bars without it from Qt
-    # 6.8 on, is kept from loading a driver.
+    # Nothing here draws with OpenGL: a toolkit that draws its title bars without it (Qt 6.8 and
+    # later) has no reason to load a driver.
     driver, qt = opengl_driver(s.program.pid)
     assert qt, "the program's Qt library is not to be found in its mappings"
     assert qt < (6, 8) or not driver, f"the program loaded an OpenGL driver it never uses: {driver}"

@@ -10,11 +10,6 @@ const char* platformFor(int, char**, const Getenv&)
     return nullptr;
 }
 
-std::vector<ToolkitSetting> lightToolkit(const QVersionNumber&, const Getenv&)
-{
-    return {};
-}
-
 void choosePlatform(int, char**) { }
 
 bool displayNamed(const Getenv&)
