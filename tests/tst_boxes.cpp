@@ -205,7 +205,7 @@ private slots:
                     f.A.Top = f.A.Top + leg.top;
                     f.A.Left = f.A.Left + leg.left;
                 });
-                QVERIFY(check(QString("step %1, ball at %2,%3").arg(step).arg(f.A.Left).arg(f.A.Top)));
+                QVERIFY(check(QString("step %1, ball at %2,%3").arg(step).arg(float(f.A.Left)).arg(float(f.A.Top))));
             }
 
         // Hidden, shown, and after another window covered it and went away.

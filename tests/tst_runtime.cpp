@@ -113,7 +113,9 @@ class StderrCapture {
 public:
     StderrCapture()
     {
-        file_.open();
+        if (!file_.open())
+            qFatal("cannot open a temporary file to capture the standard error in: %s",
+                qPrintable(file_.errorString()));
         std::fflush(stderr);
         saved_ = dup(2);
         dup2(file_.handle(), 2);

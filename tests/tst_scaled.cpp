@@ -21,6 +21,8 @@ QImage rgb(const QImage& image)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(forms::detail::SizeSteps)
+
 class ScaledTest : public QObject {
     Q_OBJECT
 
@@ -107,26 +109,39 @@ private slots:
 
     // A window asked for its client extent would lose its last device pixels: rounded down by
     // the toolkit (537 at 1.25 is 671.25), or floored to the two-pixel steps in which the window
-    // manager sizes it (362 at 1.5 is 543, given 542; 403 at 1.75 is 705.25, given 704).
+    // manager sizes it (362 at 1.5 is 543, given 542; 403 at 1.75 is 705.25, given 704). Where
+    // the toolkit gives no base size the steps may count from the minimum size instead (19, the
+    // menu bar, is 33 at 1.75: 362 is 634 there, given 633), or from 0 all the same.
     void aWindowHoldsEveryDevicePixelOfItsClientArea_data()
     {
         QTest::addColumn<int>("logical");
         QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<detail::SizeSteps>("steps");
         QTest::addColumn<int>("extent");
-        QTest::newRow("1") << 362 << 1.0 << 362;
-        QTest::newRow("1.25, a quarter pixel over") << 537 << 1.25 << 538;
-        QTest::newRow("1.25, on a pixel") << 344 << 1.25 << 344;
-        QTest::newRow("1.5, odd device extent") << 362 << 1.5 << 363;
-        QTest::newRow("1.5, even device extent") << 364 << 1.5 << 364;
-        QTest::newRow("1.75") << 403 << 1.75 << 404;
-        QTest::newRow("2") << 343 << 2.0 << 343;
+        const auto zero = detail::SizeSteps::fromZero, either = detail::SizeSteps::fromZeroOrMinimum;
+        QTest::newRow("1") << 362 << 1.0 << 0 << zero << 362;
+        QTest::newRow("1.25, a quarter pixel over") << 537 << 1.25 << 0 << zero << 538;
+        QTest::newRow("1.25, on a pixel") << 344 << 1.25 << 0 << zero << 344;
+        QTest::newRow("1.5, odd device extent") << 362 << 1.5 << 0 << zero << 363;
+        QTest::newRow("1.5, even device extent") << 364 << 1.5 << 0 << zero << 364;
+        QTest::newRow("1.75") << 403 << 1.75 << 0 << zero << 404;
+        QTest::newRow("2") << 343 << 2.0 << 0 << zero << 343;
+        QTest::newRow("1.75, a base size of 0 given") << 362 << 1.75 << 19 << zero << 362;
+        QTest::newRow("1.75, steps from an odd minimum") << 362 << 1.75 << 19 << either << 363;
+        QTest::newRow("1.75, steps from an even minimum") << 362 << 1.75 << 18 << either << 362;
+        QTest::newRow("1.5, steps from an odd minimum") << 362 << 1.5 << 19 << either << 363;
+        QTest::newRow("1.5, no minimum") << 364 << 1.5 << 0 << either << 364;
+        QTest::newRow("1.25, one-pixel steps") << 537 << 1.25 << 19 << either << 538;
     }
     void aWindowHoldsEveryDevicePixelOfItsClientArea()
     {
         QFETCH(int, logical);
         QFETCH(qreal, ratio);
+        QFETCH(int, minimum);
+        QFETCH(detail::SizeSteps, steps);
         QFETCH(int, extent);
-        QCOMPARE(detail::windowExtent(logical, ratio), extent);
+        QCOMPARE(detail::windowExtent(logical, ratio, minimum, steps), extent);
     }
 };
 

@@ -117,8 +117,14 @@ void FormBase::load()
     }
     const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
     const qreal ratio = w->devicePixelRatioF();
-    w->resize(detail::windowExtent(detail::px(layout.width), ratio),
-        detail::windowExtent(detail::px(layout.height) + menuHeight + w->contentsMargins().top(), ratio));
+    // The minimum size that the toolkit gives the window manager is its layout's (the menu bar),
+    // which the layout sets as the window is shown; it counts in the window's size (windowExtent).
+    // It is only read here: the layout made to set it before the window exists, Qt 6.4 gives the
+    // window manager a base size of -1 (scaled) with it, which openbox takes for none.
+    const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
+    w->resize(detail::windowExtent(detail::px(layout.width), ratio, minimum.width()),
+        detail::windowExtent(
+            detail::px(layout.height) + menuHeight + w->contentsMargins().top(), ratio, minimum.height()));
 }
 
 void FormBase::show()

@@ -1,6 +1,6 @@
 // Checks the committed pictures byte by byte against what the windows rely on: the GIF, BMP,
 // icon and cursor layouts, the masks, the creature/target mirror, that Qt loads every picture
-// from the resources at its size, and that the generator still makes exactly these files.
+// from the resources at its size, and that the generator still makes these pictures.
 
 #include "assets/pictures.h"
 
@@ -15,8 +15,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -321,6 +323,219 @@ IconFile parseIcon(const QByteArray& d)
 }
 
 // ---------------------------------------------------------------------------------------------
+// A generated file against the committed one
+//
+// The generator's own encoders, and Pillow's scaling, colour reduction and PNG writer, give the
+// same bytes for the same pixels on Debian 12, 13 and testing; the pixels themselves may differ.
+// They come from rsvg-convert, whose gradients (drawn by cairo and pixman) move by a step from
+// one release to another: 2.60 and 2.63 (Debian 13 and testing) shade a quarter of ghosts.bmp's
+// pixels one step away from 2.54 (Debian 12), and a few pixels of the 2x renditions two. A file
+// made on another release is then other bytes of the same picture, so a generated file is
+// compared with the committed one as a picture: layout, sizes, frames, tables, masks, and colours
+// within the tolerances below. The committed files themselves are checked exactly, above, for
+// everything the windows rely on.
+
+// Full-colour pictures (the BMP, the renditions, the icon set): every channel of every pixel.
+constexpr int renderingTolerance = 2;
+
+// Pictures reduced to a table of colours (GIF, icons, cursors) cannot be compared pixel by pixel:
+// median cut, fed pixels a step apart, draws its boxes elsewhere, so the table and the indices
+// change (3293 of ball.gif's 11772 indices on Debian 13) and a pixel of a sparse box may take a
+// colour 64 steps away. What stays is the look from a little further off: the mean colour of
+// every 8 x 8 block (within 2.5 steps on Debian 13), where a shape moved by a pixel or recoloured
+// moves some block's mean by tens. The layout, the number of colours used and the pixels of the
+// colours kept exact for backgrounds are compared exactly.
+constexpr int blockSide = 8;
+constexpr double blockTolerance = 4;
+
+QString pixelName(int x, int y)
+{
+    return QString("(%1,%2)").arg(x).arg(y);
+}
+
+QString colourName(QRgb c)
+{
+    return QString("#%1").arg(c, 8, 16, QChar('0')); // AARRGGBB
+}
+
+// Empty when every channel of every pixel is within renderingTolerance.
+QString unlikePixels(const QImage& made, const QImage& committedImage)
+{
+    if (made.size() != committedImage.size())
+        return QString("%1x%2 pixels, committed %3x%4")
+            .arg(made.width())
+            .arg(made.height())
+            .arg(committedImage.width())
+            .arg(committedImage.height());
+    const QImage a = made.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = committedImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int off = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (off > renderingTolerance)
+                return QString("pixel %1 is %2, committed %3").arg(pixelName(x, y), colourName(p), colourName(q));
+        }
+    return {};
+}
+
+// Empty when the mean colour of every block is within blockTolerance on each channel.
+QString unlikeBlocks(const QImage& made, const QImage& committedImage)
+{
+    if (made.size() != committedImage.size())
+        return "sizes differ";
+    const QImage a = made.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = committedImage.convertToFormat(QImage::Format_ARGB32);
+    for (int top = 0; top < a.height(); top += blockSide)
+        for (int left = 0; left < a.width(); left += blockSide) {
+            double sums[4] = {};
+            int count = 0;
+            for (int y = top; y < std::min(top + blockSide, a.height()); ++y)
+                for (int x = left; x < std::min(left + blockSide, a.width()); ++x, ++count) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    sums[0] += qRed(p) - qRed(q);
+                    sums[1] += qGreen(p) - qGreen(q);
+                    sums[2] += qBlue(p) - qBlue(q);
+                    sums[3] += qAlpha(p) - qAlpha(q);
+                }
+            for (double sum : sums)
+                if (std::abs(sum) / count > blockTolerance)
+                    return QString("the block at %1 differs by %2 on average")
+                        .arg(pixelName(left, top))
+                        .arg(std::abs(sum) / count, 0, 'f', 1);
+        }
+    return {};
+}
+
+QImage gifImage(const Gif& g)
+{
+    QImage image(g.width, g.height, QImage::Format_RGB32);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            image.setPixel(x, y, g.table[g.indices[size_t(y) * size_t(g.width) + size_t(x)]]);
+    return image;
+}
+
+// The colours a GIF picture keeps exact wherever its drawing has them: backgrounds that melt into
+// their windows, and the ghost portrait's five flat colours.
+QSet<QRgb> keptColours(const QString& file)
+{
+    if (file == "title.gif")
+        return {qRgb(0, 0, 0)};
+    if (file == "creature.gif" || file == "target.gif" || file == "ball.gif")
+        return {qRgb(0x02, 0x02, 0x04)};
+    if (file == "glyph_banner.gif")
+        return {qRgb(0xFF, 0xFF, 0xFF)};
+    if (file == "ghost_portrait.gif")
+        return {qRgb(0, 0, 0), qRgb(0x40, 0x40, 0x40), qRgb(0x80, 0x80, 0x80), qRgb(0xC0, 0xC0, 0xC0),
+            qRgb(0xFF, 0xFF, 0xFF)};
+    return {};
+}
+
+QString unlikeGifs(const Gif& made, const Gif& committedGif, const QSet<QRgb>& kept)
+{
+    if (!made.error.isEmpty() || !committedGif.error.isEmpty())
+        return made.error.isEmpty() ? "the committed file is unreadable: " + committedGif.error
+                                    : "unreadable: " + made.error;
+    const auto layout = [](const Gif& g) {
+        return QString("%1 %2x%3, %4-entry table, %5 image(s) at %6,%7 %8x%9, %10 extension(s)%11%12")
+            .arg(QString::fromLatin1(g.version))
+            .arg(g.width)
+            .arg(g.height)
+            .arg(g.globalEntries)
+            .arg(g.images)
+            .arg(g.imageLeft)
+            .arg(g.imageTop)
+            .arg(g.imageWidth)
+            .arg(g.imageHeight)
+            .arg(g.extensions)
+            .arg(g.localTable ? ", local table" : "")
+            .arg(g.interlaced ? ", interlaced" : "");
+    };
+    if (layout(made) != layout(committedGif))
+        return QString("%1, committed %2").arg(layout(made), layout(committedGif));
+    if (made.indices.size() != committedGif.indices.size())
+        return "another number of pixels";
+    const QSet<uint8_t> usedMade(made.indices.begin(), made.indices.end());
+    const QSet<uint8_t> usedCommitted(committedGif.indices.begin(), committedGif.indices.end());
+    if (usedMade.size() != usedCommitted.size())
+        return QString("%1 colours used, committed %2").arg(usedMade.size()).arg(usedCommitted.size());
+    for (size_t i = 0; i < made.indices.size(); ++i) {
+        const QRgb p = made.table[made.indices[i]], q = committedGif.table[committedGif.indices[i]];
+        if ((kept.contains(p) || kept.contains(q)) && p != q)
+            return QString("pixel %1 is %2, committed %3, a colour kept exact")
+                .arg(pixelName(int(i % size_t(made.width)), int(i / size_t(made.width))), colourName(p), colourName(q));
+    }
+    return unlikeBlocks(gifImage(made), gifImage(committedGif));
+}
+
+QImage iconImage(const IconImage& im)
+{
+    QImage image(im.width, im.height, QImage::Format_ARGB32);
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            const size_t at = size_t(y) * size_t(im.width) + size_t(x);
+            image.setPixel(x, y, im.masked[at] ? qRgba(0, 0, 0, 0) : im.palette[size_t(im.indices[at])]);
+        }
+    return image;
+}
+
+QString unlikeIcons(const IconFile& made, const IconFile& committedIcon)
+{
+    if (!made.error.isEmpty() || !committedIcon.error.isEmpty())
+        return made.error.isEmpty() ? "the committed file is unreadable: " + committedIcon.error
+                                    : "unreadable: " + made.error;
+    if (made.type != committedIcon.type || made.images.size() != committedIcon.images.size())
+        return QString("type %1 with %2 image(s), committed type %3 with %4")
+            .arg(made.type)
+            .arg(made.images.size())
+            .arg(committedIcon.type)
+            .arg(committedIcon.images.size());
+    for (size_t n = 0; n < made.images.size(); ++n) {
+        const IconImage &a = made.images[n], &b = committedIcon.images[n];
+        const QString at = QString("image %1: ").arg(n);
+        const auto layout = [](const IconImage& im) {
+            return QList<qint64>{im.width, im.height, im.colourCount, im.planes, im.bitCount, im.bytes, im.offset,
+                im.headerSize, im.bmWidth, im.bmHeight, im.bmPlanes, im.bmBitCount, im.compression, im.coloursUsed};
+        };
+        if (layout(a) != layout(b))
+            return at + "another directory entry or bitmap header";
+        if (a.palette != b.palette)
+            return at + "another palette";
+        if (a.masked != b.masked)
+            return at + "another mask";
+        for (const IconImage* im : {&a, &b})
+            for (int i : im->indices)
+                if (size_t(i) >= im->palette.size())
+                    return at + QString("index %1 lies beyond the palette").arg(i);
+        if (const QString blocks = unlikeBlocks(iconImage(a), iconImage(b)); !blocks.isEmpty())
+            return at + blocks;
+    }
+    return {};
+}
+
+// Empty when a generated file shows the committed picture; otherwise how it differs.
+QString unlike(const QString& file, const QByteArray& made, const QByteArray& committedBytes)
+{
+    if (made == committedBytes)
+        return {};
+    if (file.endsWith(".gif"))
+        return unlikeGifs(parseGif(made), parseGif(committedBytes), keptColours(file));
+    if (file.endsWith(".ico") || file.endsWith(".cur"))
+        return unlikeIcons(parseIcon(made), parseIcon(committedBytes));
+    if (file.endsWith(".png") || file.endsWith(".bmp")) {
+        const QImage a = QImage::fromData(made), b = QImage::fromData(committedBytes);
+        if (a.isNull() || b.isNull())
+            return a.isNull() ? "unreadable" : "the committed file is unreadable";
+        if (file.endsWith(".bmp") && made.left(54) != committedBytes.left(54))
+            return "another bitmap header";
+        return unlikePixels(a, b);
+    }
+    return "other bytes"; // a copied source, such as the scalable icon
+}
+
+// ---------------------------------------------------------------------------------------------
 // The catalogue as the windows use it
 
 enum class Kind { Gif, Bmp, Icon, Cursor };
@@ -384,6 +599,7 @@ private slots:
     void windowIconsComeInSeveralSizes();
     void generatorMakesTheCommittedFiles();
     void generatorMakesTheCommittedIconSet();
+    void comparisonTellsPicturesApart();
 };
 
 void TestPictures::catalogueNamesItsFiles_data()
@@ -675,8 +891,12 @@ void TestPictures::renditionsOfTheTargetMirrorTheCreature()
         const QImage creature(QString(":/pictures/creature@%1x.png").arg(ratio));
         const QImage target(QString(":/pictures/target@%1x.png").arg(ratio));
         QVERIFY(!creature.isNull() && !target.isNull());
-        QCOMPARE(target.convertToFormat(QImage::Format_RGB32),
-            creature.mirrored(true, false).convertToFormat(QImage::Format_RGB32));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 9, 0)
+        const QImage mirrored = creature.flipped(Qt::Horizontal);
+#else
+        const QImage mirrored = creature.mirrored(true, false);
+#endif
+        QCOMPARE(target.convertToFormat(QImage::Format_RGB32), mirrored.convertToFormat(QImage::Format_RGB32));
         QVERIFY(target.convertToFormat(QImage::Format_RGB32) != creature.convertToFormat(QImage::Format_RGB32));
     }
 }
@@ -701,6 +921,8 @@ void TestPictures::windowIconsComeInSeveralSizes()
         }
 }
 
+// The generator still makes the committed files: the same names, and each one the same picture
+// (the same bytes on the release they were made on; see unlike() for other releases).
 void TestPictures::generatorMakesTheCommittedFiles()
 {
     if (const QString missing = generatorMissing(); !missing.isEmpty())
@@ -715,9 +937,12 @@ void TestPictures::generatorMakesTheCommittedFiles()
     for (const Entry& e : catalogue())
         QVERIFY(expected.contains(e.file));
     QCOMPARE(made, expected);
+    QStringList unlikeFiles;
     for (const QString& name : made)
-        QVERIFY2(readAll(out.filePath(name)) == committed(name),
-            qPrintable(name + " differs from the committed file: run the generator and commit"));
+        if (const QString how = unlike(name, readAll(out.filePath(name)), committed(name)); !how.isEmpty())
+            unlikeFiles << name + ": " + how;
+    QVERIFY2(unlikeFiles.isEmpty(),
+        qPrintable("the generator makes other pictures (run it and commit):\n  " + unlikeFiles.join("\n  ")));
 }
 
 // The desktop's icon set: every file of assets/icons, and no other, as the generator makes it.
@@ -742,9 +967,143 @@ void TestPictures::generatorMakesTheCommittedIconSet()
     const QStringList made = files(out.path());
     QCOMPARE(files(committedSet), made);
     QCOMPARE(made.size(), 9); // eight PNG sizes and the scalable drawing
+    QStringList unlikeFiles;
     for (const QString& name : made)
-        QVERIFY2(readAll(out.filePath(name)) == readAll(committedSet + "/" + name),
-            qPrintable(name + " differs from the committed file: run the generator and commit"));
+        if (const QString how = unlike(name, readAll(out.filePath(name)), readAll(committedSet + "/" + name));
+            !how.isEmpty())
+            unlikeFiles << name + ": " + how;
+    QVERIFY2(unlikeFiles.isEmpty(),
+        qPrintable("the generator makes another icon set (run it and commit):\n  " + unlikeFiles.join("\n  ")));
+}
+
+// The comparison of generated files lets through what another release's renderer changes, and
+// nothing that another drawing would: each change below is made to a committed picture.
+void TestPictures::comparisonTellsPicturesApart()
+{
+    const Gif ball = parseGif(committed("ball.gif"));
+    QVERIFY2(ball.error.isEmpty(), qPrintable(ball.error));
+    const QSet<QRgb> kept = keptColours("ball.gif");
+    const int w = ball.width, h = ball.height;
+    // The most used colour that is not the background, and a pixel of the background.
+    std::vector<int> uses(256);
+    for (uint8_t i : ball.indices)
+        ++uses[i];
+    int common = -1;
+    for (int i = 0; i < 256; ++i)
+        if (!kept.contains(ball.table[size_t(i)]) && (common < 0 || uses[size_t(i)] > uses[size_t(common)]))
+            common = i;
+    const size_t corner = 0;
+    QVERIFY(kept.contains(ball.table[ball.indices[corner]]));
+    const auto step = [](QRgb c, int by) {
+        const auto channel = [by](int v) { return std::clamp(v + by, 0, 255); };
+        return qRgba(channel(qRed(c)), channel(qGreen(c)), channel(qBlue(c)), qAlpha(c));
+    };
+    const struct {
+        const char* what;
+        std::function<void(Gif&)> change;
+        bool alike;
+    } gifCases[] = {
+        {"its table in another order",
+            [](Gif& g) {
+                std::reverse(g.table.begin(), g.table.end());
+                for (uint8_t& i : g.indices)
+                    i = uint8_t(255 - i);
+            },
+            true},
+        {"every colour but the background a step away",
+            [&](Gif& g) {
+                for (QRgb& c : g.table)
+                    if (!kept.contains(c))
+                        c = step(c, 1);
+            },
+            true},
+        {"its most used colour 24 steps away",
+            [&](Gif& g) { g.table[size_t(common)] = step(g.table[size_t(common)], 24); }, false},
+        {"a background pixel in another colour", [&](Gif& g) { g.indices[corner] = uint8_t(common); }, false},
+        {"an 8 x 8 square painted over",
+            [&](Gif& g) {
+                for (int y = h / 2; y < h / 2 + 8; ++y)
+                    for (int x = w / 2; x < w / 2 + 8; ++x)
+                        g.indices[size_t(y * w + x)] = ball.indices[corner];
+            },
+            false},
+        {"moved a pixel to the right",
+            [&](Gif& g) {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 1; x < w; ++x)
+                        g.indices[size_t(y * w + x)] = ball.indices[size_t(y * w + x - 1)];
+            },
+            false},
+        {"one colour fewer",
+            [&](Gif& g) {
+                for (uint8_t& i : g.indices)
+                    if (i == common)
+                        i = uint8_t(common == 1 ? 2 : 1);
+            },
+            false},
+        {"an extension block", [](Gif& g) { ++g.extensions; }, false},
+    };
+    for (const auto& c : gifCases) {
+        Gif changed = ball;
+        c.change(changed);
+        const QString how = unlikeGifs(changed, ball, kept);
+        QVERIFY2(how.isEmpty() == c.alike,
+            qPrintable(QString("ball.gif, %1: %2").arg(c.what, how.isEmpty() ? "alike" : how)));
+    }
+
+    const QImage rendition = QImage(":/pictures/ball@2x.png").convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!rendition.isNull());
+    const QPoint middle(rendition.width() / 2, rendition.height() / 2);
+    const struct {
+        const char* what;
+        std::function<void(QImage&)> change;
+        bool alike;
+    } pixelCases[] = {
+        {"every pixel two steps away",
+            [&](QImage& image) {
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        image.setPixel(x, y, step(image.pixel(x, y), qGray(image.pixel(x, y)) > 128 ? -2 : 2));
+            },
+            true},
+        {"one pixel three steps away", [&](QImage& image) { image.setPixel(middle, step(image.pixel(middle), 3)); },
+            false},
+        {"one pixel half transparent",
+            [&](QImage& image) {
+                const QRgb p = image.pixel(middle);
+                image.setPixel(middle, qRgba(qRed(p), qGreen(p), qBlue(p), 128));
+            },
+            false},
+        {"a row shorter", [](QImage& image) { image = image.copy(0, 0, image.width(), image.height() - 1); }, false},
+    };
+    for (const auto& c : pixelCases) {
+        QImage changed = rendition;
+        c.change(changed);
+        const QString how = unlikePixels(changed, rendition);
+        QVERIFY2(how.isEmpty() == c.alike,
+            qPrintable(QString("ball@2x.png, %1: %2").arg(c.what, how.isEmpty() ? "alike" : how)));
+    }
+
+    const IconFile cursor = parseIcon(committed("pointer.cur"));
+    QVERIFY2(cursor.error.isEmpty(), qPrintable(cursor.error));
+    const struct {
+        const char* what;
+        std::function<void(IconImage&)> change;
+    } iconCases[] = {
+        {"a palette entry changed", [](IconImage& im) { im.palette[5] = qRgb(0xFF, 0, 0xFF); }},
+        {"one more pixel masked",
+            [](IconImage& im) {
+                const auto at = std::find(im.masked.begin(), im.masked.end(), false);
+                *at = true;
+            }},
+        {"another hotspot", [](IconImage& im) { ++im.planes; }},
+    };
+    QVERIFY(unlikeIcons(cursor, cursor).isEmpty());
+    for (const auto& c : iconCases) {
+        IconFile changed = cursor;
+        c.change(changed.images.front());
+        QVERIFY2(!unlikeIcons(changed, cursor).isEmpty(), qPrintable(QString("pointer.cur, %1: alike").arg(c.what)));
+    }
 }
 
 QTEST_MAIN(TestPictures)

@@ -19,6 +19,11 @@ drawing (see RENDITIONS below): <name>@1.5x.png and <name>@2x.png, and for a win
 more sizes, <name>-<N>.png. The pictures themselves stay exactly as the windows expect.
 
 Running it twice writes the same bytes. It needs Pillow for /usr/bin/python3 and rsvg-convert.
+Every choice is its own (renderer settings, scaling, colour reduction, encoders), none a library's
+default. One thing it cannot choose: the renderer's gradients. rsvg-convert 2.54 (Debian 12) and
+2.60 (Debian 13) shade them one step apart, now and then two, in many pixels, and the colour
+tables of the GIF pictures, chosen from those pixels, come out otherwise too; the files made on
+another release are then other bytes of the same pictures (tests/pictures compares them so).
 It also writes the desktop's icon set for the program (make_icons.py).
 """
 
@@ -67,13 +72,24 @@ def svg_text(name, fills=None):
 def render(name, width, height, fills=None):
     """Renders a drawing to an RGBA image of width x height pixels."""
     svg = svg_text(name, fills).encode("utf-8")
+    # Every setting that has a default is given, so that neither the environment (the language
+    # chosen among a drawing's <switch> branches) nor another release's defaults change a pixel.
     png = subprocess.run(
-        ["rsvg-convert", "--format=png", f"--width={width * SCALE}", f"--height={height * SCALE}"],
+        ["rsvg-convert", "--format=png", f"--width={width * SCALE}", f"--height={height * SCALE}",
+         "--dpi-x=96", "--dpi-y=96", "--accept-language=fr", "--background-color=none"],
         input=svg, stdout=subprocess.PIPE, check=True).stdout
     big = Image.open(io.BytesIO(png)).convert("RGBA")
     if big.size != (width * SCALE, height * SCALE):
         raise SystemExit(f"{name}: rendered at {big.size}, expected {width * SCALE}x{height * SCALE}")
     return big.resize((width, height), Image.Resampling.BOX)
+
+
+def pixel_values(image):
+    """The pixels of a picture, row after row: a tuple each, or a number for a one-band picture.
+    Pillow 12 names this get_flattened_data and drops getdata in 14; Debian 12's 9.4 has only
+    getdata."""
+    flattened = getattr(image, "get_flattened_data", None)
+    return list(flattened() if flattened else image.getdata())
 
 
 def opaque(image):
@@ -115,7 +131,7 @@ def reduce_colours(image, colours, keep=()):
     window) get that exact colour; the other pixels share the remaining entries, chosen by
     Pillow's median cut. Unused entries are black."""
     width, height = image.size
-    pixels = list(image.getdata())
+    pixels = pixel_values(image)
     keep = [tuple(k) for k in keep]
     rest = [p for p in pixels if p not in keep]
     table = list(keep)
@@ -124,12 +140,13 @@ def reduce_colours(image, colours, keep=()):
         strip = Image.new("RGB", (len(rest), 1))
         strip.putdata(rest)
         reduced = strip.quantize(colours - len(keep), method=Image.Quantize.MEDIANCUT,
-                                 dither=Image.Dither.NONE)
+                                 kmeans=0, dither=Image.Dither.NONE)
         palette = reduced.getpalette()[:3 * (colours - len(keep))]
-        used = sorted(set(reduced.getdata()))
+        reduced_indices = pixel_values(reduced)
+        used = sorted(set(reduced_indices))
         renumber = {old: len(keep) + new for new, old in enumerate(used)}
         table += [tuple(palette[3 * old:3 * old + 3]) for old in used]
-        rest_index = [renumber[i] for i in reduced.getdata()]
+        rest_index = [renumber[i] for i in reduced_indices]
         # Median cut sometimes leaves a box empty; give the spare entries to the worst-served
         # pixels, so the picture uses as many colours as it was given.
         distinct = set(rest)
@@ -163,7 +180,7 @@ def nearest_colours(image, table):
             cache[p] = min(range(len(table)), key=lambda i: sum((a - b) ** 2 for a, b in zip(p, table[i])))
         return cache[p]
 
-    indices = [index(p) for p in image.getdata()]
+    indices = [index(p) for p in pixel_values(image)]
     full = list(table) + [(0, 0, 0)] * (256 - len(table))
     return Indexed(image.size[0], image.size[1], full, indices)
 
@@ -329,7 +346,7 @@ def icon_image(rgba, palette, declared_colours=None):
     take the nearest palette colour."""
     w, h = rgba.size
     masked, colours = [], []
-    for r, g, b, a in rgba.getdata():
+    for r, g, b, a in pixel_values(rgba):
         masked.append(a < 128)
         # Colour as it would look fully covered (the renderer premultiplies while scaling down).
         colours.append((r, g, b))
@@ -554,8 +571,10 @@ def scaled(size, ratio):
 
 
 def png(image):
+    # Pillow's PNG writer with its settings spelled out (zlib's level 6, no search for a smaller
+    # file); it writes no time stamp and no text.
     out = io.BytesIO()
-    image.save(out, format="PNG", optimize=False)
+    image.save(out, format="PNG", optimize=False, compress_level=6)
     return out.getvalue()
 
 
