@@ -77,8 +77,14 @@ cleanup() {
     umount -l "${mounted[i]}" 2>/dev/null || true
   done
   if [ "$keep" = false ]; then
-    # The log is kept beside the copies; the copy itself is some gigabytes once installed.
+    # The log is kept beside the copies, and what the end-to-end tests that failed kept (their
+    # screenshots and logs of moves); the copy itself is some gigabytes once installed.
     [ -f "$run/ci.log" ] && cp "$run/ci.log" "$run.log"
+    for out in "$run"/root/ivrandel/build-test-*/tests/e2e/out; do
+      [ -d "$out" ] && [ -n "$(ls -A "$out")" ] || continue
+      variant=${out#"$run"/root/ivrandel/build-test-}
+      mkdir -p "$run.out" && cp -a "$out" "$run.out/${variant%%/*}"
+    done
     rm -rf "$run"
   fi
 }
@@ -129,4 +135,5 @@ set -e
 elapsed=$(($(date +%s) - started))
 tail -n 40 "$run/ci.log"
 echo "fresh_debian: .ci/run on Debian $release ended with status $status after ${elapsed} s (commit ${commit:0:7}; log: $([ "$keep" = true ] && echo "$run/ci.log" || echo "$run.log"))"
+[ "$keep" = true ] || [ "$status" -eq 0 ] || echo "fresh_debian: what the failed end-to-end tests kept is in $run.out"
 exit $status

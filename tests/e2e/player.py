@@ -541,14 +541,28 @@ class Program:
         self.s = session
         (start or (lambda: session.start(binary)))()
         [self.welcome] = session.wait_window("Ivrandel", timeout=60)
-        x, y, width, height = session.geometry(self.welcome)
+        x, y, width, height = self.settled(self.welcome)
         self.corner = (x, y)
         self.menu = height - 343
 
+    def settled(self, window):
+        """The window's geometry once it holds still: a window manager may frame and place a window
+        a moment after it shows (mutter's frames on X11 are drawn by a client of their own, and the
+        window moves down into its frame when that is made)."""
+        last, still = None, 0
+        deadline = time.monotonic() + 5
+        while still < 3 and time.monotonic() < deadline:
+            now = self.s.geometry(window)
+            still = still + 1 if now == last else 0
+            last = now
+            time.sleep(0.1)
+        return last
+
     def click_welcome(self, x, y):
         """Clicks at client x, y of the welcome window, counted from the top of its menu bar
-        when y is None (the middle of the bar)."""
+        when y is None (the middle of the bar), where the window is now."""
         self.s.activate(self.welcome)
+        self.corner = self.s.geometry(self.welcome)[:2]
         self.s.click(self.corner[0] + x, self.corner[1] + (self.menu // 2 if y is None else self.menu + y))
 
     def games(self):

@@ -17,6 +17,10 @@ LACKING = ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR", 
 def test_bare(s, binary):
     # Openbox and the X server keep their session; the program gets none of it.
     s.env = {k: v for k, v in s.env.items() if k not in LACKING}
+    # In the address-sanitized build: the toolkit's leak without a session bus (tools/lsan.supp)
+    # is named on each of its blocks only by full unwinding.
+    if "ASAN_OPTIONS" in s.env:
+        s.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     program = player.Program(s, binary)
     game = program.press_start()
     p = player.Player(s, game)
