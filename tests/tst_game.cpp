@@ -2,6 +2,7 @@
 // and bounces, contacts and defeat. Timers run on the manual clock; the pointer's motion is
 // sent as real mouse events to whatever widget lies under it.
 
+#include <QTimer>
 #include <set>
 
 #include "game/jeu.h"
@@ -121,6 +122,49 @@ private slots:
         QVERIFY(w->isMinimized());
         game.show();
         QTRY_VERIFY(!w->isMinimized() && (w->windowState() & Qt::WindowMaximized));
+    }
+
+    // A manager that keeps the window in its place (a tiling compositor) answers every request
+    // to maximise with the state the window asked from: the window asks once for each change of
+    // the manager's, not again at each answer, and maximises itself again once the manager
+    // lets it.
+    void aManagerThatRefusesToMaximiseIsAskedOnce()
+    {
+        QWidget* w = support::window(game);
+        QTRY_VERIFY(w->windowState() & Qt::WindowMaximized);
+        struct Tiling : QObject {
+            int asks = 0;
+            bool refuses = true;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                auto* window = static_cast<QWidget*>(watched);
+                if (event->type() == QEvent::WindowStateChange && window->windowState() & Qt::WindowMaximized) {
+                    ++asks;
+                    if (refuses)
+                        QTimer::singleShot(0, window, [window] { window->setWindowState(Qt::WindowNoState); });
+                }
+                return false;
+            }
+        } tiling;
+        w->installEventFilter(&tiling);
+        for (const int round : {1, 2}) {
+            // The offscreen platform echoes each state that the window sets a moment later, as a
+            // manager that maximised it: a few requests, then none.
+            tiling.asks = 0;
+            w->setWindowState(Qt::WindowNoState); // the manager tiles it
+            QTest::qWait(100);
+            QVERIFY2(tiling.asks <= 4, qPrintable(QString("round %1: %2 requests").arg(round).arg(tiling.asks)));
+            tiling.asks = 0;
+            QTest::qWait(100);
+            QCOMPARE(tiling.asks, 0);
+            QVERIFY(!(w->windowState() & Qt::WindowMaximized));
+        }
+        tiling.refuses = false;
+        w->setWindowState(Qt::WindowMaximized); // the manager maximises it: no refusal is kept
+        QCoreApplication::processEvents();
+        w->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(w->windowState() & Qt::WindowMaximized);
+        w->removeEventFilter(&tiling);
     }
 
     void thresholds_data()

@@ -540,16 +540,13 @@ private slots:
         QCOMPARE(float(p.Ball.Left), 123.5f);
     }
 
-    // Only Show brings a window forward or back from minimised: True written to the Visible of
-    // a shown window leaves it as it is, and shows a hidden one.
-    void visibleShowsAHiddenWindowAndLeavesAShownOneAlone()
+    // True written to Visible acts as Show: a hidden window is shown, a minimised one comes back.
+    void visibleActsAsShow()
     {
         p.show();
         QWidget* w = support::window(p);
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
         p.Visible = true;
-        QVERIFY(w->isMinimized());
-        p.show();
         QVERIFY(!w->isMinimized());
         p.Visible = false;
         QVERIFY(!w->isVisible());

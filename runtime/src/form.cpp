@@ -34,16 +34,37 @@ bool Window::event(QEvent* event)
     // The toolkit has just painted what changed and put it on the screen.
     if (event->type() == QEvent::UpdateRequest)
         display().windowFlushed(*this);
-    // A window that opens maximised and offers no way out of it stays so, whatever the window
-    // manager's own menu and shortcuts do to it, where the manager lets it be maximised.
-    if (event->type() == QEvent::WindowStateChange && form.layout.windowState == 2 && !form.layout.maxButton)
-        QTimer::singleShot(0, this, [this] {
-            const Qt::WindowStates state = windowState();
-            if (isVisible() && !(state & Qt::WindowMinimized)
-                && (!(state & Qt::WindowMaximized) || (state & Qt::WindowFullScreen)) && display().maximisable(*this))
-                showMaximized();
-        });
+    if (event->type() == QEvent::WindowStateChange && form.layout.windowState == 2 && !form.layout.maxButton
+        && !askingMaximised_)
+        QTimer::singleShot(0, this, [this] { keepMaximised(); });
     return done;
+}
+
+// A window that opens maximised and offers no way out of it stays so, whatever the window
+// manager's own menu and shortcuts do to it, where the manager lets it be maximised. It asks once
+// for each change that the manager makes: a manager that answers with the state the window asked
+// from (a tiling compositor keeps it in its tile) has refused, and is not asked again while it
+// keeps the window so; asking at each answer would go on for ever.
+void Window::keepMaximised()
+{
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMaximized && !(state & Qt::WindowFullScreen)) {
+        askedFrom_.reset();
+        refused_.reset();
+        return;
+    }
+    if (!isVisible() || state & Qt::WindowMinimized)
+        return;
+    if (askedFrom_ == state)
+        refused_ = state;
+    askedFrom_.reset();
+    if (refused_ == state || !display().maximisable(*this))
+        return;
+    askedFrom_ = state;
+    // The toolkit tells of the state it sets at once: that is no change of the manager's.
+    askingMaximised_ = true;
+    showMaximized();
+    askingMaximised_ = false;
 }
 
 void Window::closeEvent(QCloseEvent* event)
@@ -177,9 +198,8 @@ WindowVisibility::operator bool() const
 WindowVisibility& WindowVisibility::operator=(bool visible)
 {
     if (visible) {
-        // Only Show brings a window forward: a shown window made Visible again stays as it is.
-        if (!*this)
-            form_.show();
+        // As Show: a shown window comes forward, and back if it was minimised.
+        form_.show();
     } else {
         form_.load();
         form_.window()->hide();

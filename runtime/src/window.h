@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 #include "runtime/form.h"
 #include "runtime/src/display.h"
@@ -22,6 +23,13 @@ struct Window : QMainWindow {
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    void keepMaximised();
+    // The state that the window last asked to be maximised from, until the manager answers;
+    // the state of the manager's refusal, while it keeps the window so.
+    std::optional<Qt::WindowStates> askedFrom_, refused_;
+    bool askingMaximised_ = false;
 };
 
 } // namespace forms::detail
