@@ -4,6 +4,8 @@ the catch that finds 51; the won game, shown again, wins again at its next catch
 starts at "0" and a ball ends it. The about window opens during a game, which goes on; and
 "quitter" ends the program with every window open."""
 
+import subprocess
+
 import player
 import xsession
 
@@ -82,11 +84,23 @@ def test_player(s, binary):
     assert tally.score == 102, tally.score
     gagne = won(s, program, game)
 
-    # Closing "Gagné!" brings the welcome window forward; "C'est parti !" shows the same game,
-    # above 100, whose next catch wins again.
+    # Closing "Gagné!" brings the welcome window forward, above another program's window and back
+    # from minimised; "C'est parti !" shows the same game, above 100, whose next catch wins again.
+    other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "un autre programme"], env=s.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.procs.append(other)
+    other_window = int(s.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^xmessage$"],
+                             check=True).split()[0])
+    s.run(["xdotool", "windowminimize", "--sync", str(program.welcome)], check=True)
+    s.activate(other_window)
+    s.say("the welcome window minimised, another program's window active")
     program.close(gagne)
     s.wait(lambda: not s.windows("Gagné!") and s.active_window() == program.welcome, 10,
            "the welcome window did not come forward when \"Gagné!\" closed")
+    state = s.run(["xprop", "-id", str(program.welcome), "_NET_WM_STATE"])
+    assert "HIDDEN" not in state, f"the welcome window is still minimised: {state.strip()}"
+    s.screenshot("welcome-forward")
+    other.terminate()
     assert not program.games(), "the game window came back with the welcome window"
     assert program.press_start() == game, "\"C'est parti !\" opened another game window"
     p.reset()
