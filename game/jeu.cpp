@@ -43,7 +43,9 @@ jeu::jeu()
         .minButton = false,
         .mousePointer = 99,
         .mouseIcon = pictures::pointer,
-        .startUpPosition = 3})
+        .startUpPosition = 3,
+        // Each load is a new game: closed, the window unloads, and the next show loads it afresh.
+        .spokenOnLoad = "Partie commencée."})
 {
 }
 

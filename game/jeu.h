@@ -53,7 +53,8 @@ public:
             .height = 495,
             .foreColor = forms::colour::highlightText,
             .backStyle = 0,
-            .font = {.name = "MS Sans Serif", .size = 24}}};
+            .font = {.name = "MS Sans Serif", .size = 24},
+            .spoken = "Score : {}"}};
 
 private:
     // A catch: the pointer moved over the target.

@@ -51,6 +51,9 @@ struct LabelLayout {
     Font font{};
     bool visible = true;
     std::string_view toolTipText{};
+    // The words assistive technology says for the label, "{}" standing for its caption (as
+    // "Score : {}"); none, it says the caption.
+    std::string_view spoken{};
 };
 
 // A text drawn on its window's surface: left-aligned from its top edge, wrapped at word
@@ -68,6 +71,7 @@ public:
     Property<int> BackStyle;
     const Font font;
     const std::string ToolTipText;
+    const std::string spoken;
     const MouseMoveHandler onMouseMove;
 
     void reset() override;

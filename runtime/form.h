@@ -24,6 +24,9 @@ struct FormLayout {
     int mousePointer = 0; // 99: the mouseIcon is the pointer over the window
     Picture mouseIcon{};
     int startUpPosition = 3; // 3: the windowing system places the window
+    // What assistive technology says, before the window's texts, when the window opens loaded
+    // afresh, and not when it is shown again (as a game that starts: "Partie commencée.").
+    std::string_view spokenOnLoad{};
 };
 
 class FormBase;

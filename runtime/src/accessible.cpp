@@ -29,8 +29,10 @@
 // Orca drops a label's name change, and speaks a changing value only for the object that holds
 // the focus. What a reader does speak at any time is a notification as it shows. So such a
 // window has an announcer, a notification shown again with each new thing to say: the window's
-// texts in reading order once it opens, and a label's new text. A label that shows a number is
-// the score, told as such, and a window that opens with a score is a game that starts.
+// texts in reading order once it opens, and a label's new text. The words are the window's own:
+// a label is told in the words its layout gives for it, else as its caption, and what a window
+// says as it loads (a game that starts) is told at its first opening after that load only, not
+// each time the same window comes back.
 
 namespace forms::detail {
 
@@ -244,15 +246,11 @@ public:
     }
 };
 
-bool isNumber(const std::string& s)
+// What a label says, on one line: its layout's words with its caption in them, else its caption.
+QString spokenText(const Label& label)
 {
-    const std::size_t digits = !s.empty() && s[0] == '-' ? 1 : 0;
-    return s.size() > digits && std::all_of(s.begin() + digits, s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-QString scoreText(const std::string& score)
-{
-    return QStringLiteral("Score : ") + QString::fromStdString(score);
+    QString caption = QString::fromStdString(label.Caption.stored()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return label.spoken.empty() ? caption : qstring(label.spoken).replace(QLatin1String("{}"), caption);
 }
 
 // A window's announcer: a notification with nothing else in it, named by what it has to say.
@@ -287,34 +285,29 @@ public:
             timer_.start(int(hold - told_.elapsed()));
     }
 
-    // The window's texts, in reading order; for a game, that it starts and its score.
+    // The window's texts, in reading order, after what the window says of its load the first time
+    // it opens since: an announcer lives from a load to the unload.
     void opened()
     {
+        QStringList texts;
+        if (!openedBefore_ && !form_.layout.spokenOnLoad.empty())
+            texts.append(qstring(form_.layout.spokenOnLoad));
+        openedBefore_ = true;
         std::vector<const Label*> labels;
         for (Control* c : form_.controls())
-            if (c->kind() == Control::Kind::label && static_cast<const Label*>(c)->Visible.stored())
+            if (c->kind() == Control::Kind::label && static_cast<const Label*>(c)->Visible.stored()
+                && !static_cast<const Label*>(c)->Caption.stored().empty())
                 labels.push_back(static_cast<const Label*>(c));
-        if (labels.empty())
-            return;
         std::sort(labels.begin(), labels.end(), [](const Label* a, const Label* b) {
             return std::pair(a->Top.stored(), a->Left.stored()) < std::pair(b->Top.stored(), b->Left.stored());
         });
-        QStringList texts;
-        for (const Label* l : labels) {
-            const std::string& caption = l->Caption.stored();
-            if (isNumber(caption))
-                texts.prepend(QStringLiteral("Partie commencée. ") + scoreText(caption));
-            else if (!caption.empty())
-                texts.append(QString::fromStdString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        }
-        say(texts.join(QLatin1Char(' ')));
+        for (const Label* l : labels)
+            texts.append(spokenText(*l));
+        if (!texts.isEmpty())
+            say(texts.join(QLatin1Char(' ')));
     }
 
-    void changed(const Label& label)
-    {
-        const std::string& caption = label.Caption.stored();
-        say(isNumber(caption) ? scoreText(caption) : QString::fromStdString(caption));
-    }
+    void changed(const Label& label) { say(spokenText(label)); }
 
     bool isValid() const override { return surface_; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
@@ -350,6 +343,7 @@ private:
     }
 
     FormBase& form_;
+    bool openedBefore_ = false;
     QString words_;
     bool shown_ = false;
     QElapsedTimer told_;

@@ -62,6 +62,7 @@ Label::Label(FormBase& form, const LabelLayout& l, MouseMoveHandler mouseMove)
     , BackStyle(*this, l.backStyle)
     , font(l.font)
     , ToolTipText(l.toolTipText)
+    , spoken(l.spoken)
     , onMouseMove(std::move(mouseMove))
 {
 }

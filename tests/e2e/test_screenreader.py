@@ -1,9 +1,9 @@
 """The program as a blind player hears it, through Orca (screenreader.ScreenReader), with nothing
 set for accessibility but Orca running: the game window says, as it opens, that the game starts
-and the score; every catch and every contact says the new score, and a burst of catches only the
-newest; a defeat says the box's title and text, then its button; the about window says its texts
-in reading order as it opens, and the win window its title and texts. A ball's steps and the
-target's jumps say nothing."""
+and the score, and minimised and brought back only the score; every catch and every contact says
+the new score, and a burst of catches only the newest; a defeat says the box's title and text,
+then its button; the about window says its texts in reading order as it opens, and the win window
+its title and texts. A ball's steps and the target's jumps say nothing."""
 
 import os
 import time
@@ -151,6 +151,20 @@ def play(s, binary, reader):
         if four[-1][0] - four[0][0] < 0.8:
             assert not is_subsequence([score for _, score in four], told), \
                 f"each of four scores within {four[-1][0] - four[0][0]:.2f} s was told: {told}"
+
+    # Minimised and brought back, the window goes on with the same game: its score is told again
+    # as it opens, never that a game starts.
+    reader.quiet()
+    since = len(reader.spoken())
+    s.run(["xdotool", "windowminimize", "--sync", str(game)], check=True)
+    s.wait(lambda: game not in program.games(), 5, "the game window is still shown once minimised")
+    s.activate(game)
+    reader.wait_spoken(lambda utterances: any("Score : " in words for _, words in notices(utterances)),
+                       since, 10, "the restored game window told no score")
+    reader.quiet()
+    told = reader.spoken()[since:]
+    assert not [u for u in told if "Partie commencée" in u], f"a game start was told again: {told}"
+    assert scores(told) == [tally.score], f"the restored window told {scores(told)}, its score is {tally.score}"
 
     # Contacts down to a defeat: each one's score, then the box's title and text, then its button.
     p.reset()
