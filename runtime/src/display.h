@@ -66,10 +66,10 @@ public:
 
     // The pointer and the cursor.
     // The pointer's device pixel in the widget's window, where the toolkit rounds it away on a
-    // scaled screen: that of the motion the toolkit reports at globalPos (logical) at that time,
-    // or where the pointer is now for a time of 0. Nothing where the toolkit's own position is
-    // exact.
-    virtual std::optional<Pointer> devicePointer(const QWidget&, QPointF /*globalPos*/, quint64 /*time*/)
+    // scaled screen: that of the motion the toolkit reports at inWindow (logical pixels of the
+    // widget's window) at that time, or where the pointer is now for a time of 0. Nothing where
+    // the toolkit's own position is exact.
+    virtual std::optional<Pointer> devicePointer(const QWidget&, QPointF /*inWindow*/, quint64 /*time*/)
     {
         return {};
     }

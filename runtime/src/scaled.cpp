@@ -85,7 +85,7 @@ Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, quint64
         return {pixel + offsetInWindow(widget), globalPos};
     }
     // Where the toolkit rounds the pointer's device pixel, the display may know it.
-    if (const auto pointer = display().devicePointer(widget, globalPos, time))
+    if (const auto pointer = display().devicePointer(widget, pos + QPointF(offsetInWindow(widget)), time))
         return *pointer;
     // Elsewhere the position is taken as the platform gives it, unrounded (as Wayland does). The
     // place on the screen is counted from the pixel too, for a platform that rounds it.

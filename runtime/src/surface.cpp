@@ -3,6 +3,7 @@
 #include <QToolTip>
 #include <QWidget>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "runtime/form.h"
@@ -38,6 +39,38 @@ bool realMotion(const QPointF& globalPos)
     last = globalPos;
     return true;
 }
+
+// The pointer as a standard mouse reports it, 125 times a second: at most one motion for a
+// control per 8 ms of the events' own time. A gaming mouse reports 1000 times a second, and every
+// motion it reports is read (the toolkit merges none), so a sweep across a ball would cost it
+// eight times the points; a stall would make every motion queued over a ball cost one at once.
+// Each control keeps its own window: a move onto the target and on onto a ball within 8 ms counts
+// on both, and a motion that counts is judged at its own place.
+class Pace {
+public:
+    bool counts(const Control& control, quint64 time)
+    {
+        // Time 0 is an event that no device timed (made by the program or a test): there is
+        // nothing to pace it by, and it counts.
+        if (time == 0)
+            return true;
+        const auto [last, first] = lastCounted_.try_emplace(&control, time);
+        if (first)
+            return true;
+        // A time before the last one counted is a clock that started again (the X server's
+        // wraps after 49 days): it starts a new window, where one kept from the old clock would
+        // leave the control deaf until the new clock caught up.
+        if (time < last->second || time - last->second >= interval) {
+            last->second = time;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr quint64 interval = 8; // ms, a standard mouse's report
+    std::unordered_map<const Control*, quint64> lastCounted_;
+};
 
 int buttons(Qt::MouseButtons b)
 {
@@ -116,6 +149,8 @@ public:
         const int b = buttons(event.buttons()), s = shift(event.modifiers());
         const QPoint pixel = pointer.pixel;
         if (PictureBox* box = boxAt(pixel)) {
+            if (!pace_.counts(*box, event.timestamp()))
+                return;
             const QPointF at = pos - QPointF(surfaceRect(*box).topLeft());
             const MouseMoveHandler& handler = box->onMouseMove;
             if (handler)
@@ -127,7 +162,7 @@ public:
             return;
         const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
                                                                             : static_cast<Label*>(c)->onMouseMove;
-        if (!handler)
+        if (!handler || !pace_.counts(*c, event.timestamp()))
             return;
         const QPointF at = pos - QPointF(surfaceRect(*c).topLeft());
         dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
@@ -189,6 +224,7 @@ protected:
 
 private:
     FormBase& form_;
+    Pace pace_;
 };
 
 } // namespace

@@ -30,7 +30,6 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -348,6 +347,10 @@ public:
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         const int kind = event->response_type & 0x7f;
+        // An event or an error carries the number of the last request that the server had done
+        // when it sent it (the input extension's events are laid out otherwise, and left out).
+        if (kind != XCB_GE_GENERIC && !gone_.empty())
+            forgetAnswered(event->full_sequence);
         if (kind == 0) {
             // The toolkit goes on asking things of the window it believes in (unmapping it,
             // destroying it as it unloads, drawing on it): the X server's errors about it are
@@ -360,7 +363,12 @@ public:
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->internalWinId() != WId(id))
                 continue;
-            gone_.insert(id);
+            gone_.emplace(id, std::nullopt);
+            // The toolkit asks things of the window until it lets it go, with its QWindow.
+            if (QWindow* handle = top->windowHandle())
+                QObject::connect(handle, &QObject::destroyed, qApp, [this, id] { lastAsked(id); });
+            else
+                lastAsked(id);
             // Not here, inside the toolkit's reading of events: an Unload handler may open a box.
             QMetaObject::invokeMethod(
                 qApp,
@@ -375,7 +383,29 @@ public:
     }
 
 private:
-    std::unordered_set<xcb_window_t> gone_;
+    // The toolkit has sent its last request about the window: a request sent now comes after all
+    // of them, and once the server has done it every error about them has come. The window is
+    // forgotten then, and its id (which the toolkit's connection may give to a new window or
+    // pixmap) is the server's business again.
+    void lastAsked(xcb_window_t id)
+    {
+        if (const auto it = gone_.find(id); it != gone_.end() && connection) {
+            // No reply, no error, no effect: only its number.
+            it->second = xcb_no_operation(connection).sequence;
+            xcb_flush(connection);
+        }
+    }
+
+    void forgetAnswered(uint32_t sequence)
+    {
+        // Request numbers wrap around at 32 bits: a number at most half their range ahead of
+        // the mark is after it.
+        std::erase_if(gone_, [sequence](const auto& g) { return g.second && int32_t(sequence - *g.second) >= 0; });
+    }
+
+    // The windows gone, each with the number of a request sent after the toolkit's last about it,
+    // once it has sent that.
+    std::unordered_map<xcb_window_t, std::optional<uint32_t>> gone_;
 };
 
 // Sees each pointer motion over the program's windows before the toolkit, which rounds its
@@ -427,13 +457,17 @@ public:
         return false;
     }
 
-    // The motion that the toolkit reports over that window at that time and logical place on the
-    // screen. The toolkit reports them in their order; those before it went to other widgets.
-    std::optional<Motion> take(xcb_window_t window, xcb_timestamp_t time, QPointF globalPos, qreal ratio)
+    // The motion that the toolkit reports over that window at that time and place, in logical
+    // pixels of the window (the toolkit maps the pointer in each monitor from its own corner, so
+    // only the window's own pixels are sure to agree on a monitor away from the screen's corner):
+    // its device pixels within the rounding of the logical ones. The toolkit reports them in their
+    // order; those before it went to other widgets.
+    std::optional<Motion> take(xcb_window_t window, xcb_timestamp_t time, QPointF inWindow, qreal ratio)
     {
+        const QPointF device = inWindow * ratio;
         for (auto it = motions_.begin(); it != motions_.end(); ++it) {
-            const QPointF logical = it->onRoot / ratio - globalPos;
-            if (it->window != window || it->time != time || std::abs(logical.x()) > 1 || std::abs(logical.y()) > 1)
+            const QPointF off = it->at - device;
+            if (it->window != window || it->time != time || std::abs(off.x()) > ratio || std::abs(off.y()) > ratio)
                 continue;
             const Motion found = *it;
             motions_.erase(motions_.begin(), it + 1);
@@ -520,7 +554,7 @@ public:
 
     void changesApplied() override { send(); }
 
-    std::optional<Pointer> devicePointer(const QWidget& widget, QPointF globalPos, quint64 time) override
+    std::optional<Pointer> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time) override
     {
         // The toolkit rounds the pointer's device pixel to a logical one, which at a ratio of 2 is
         // the same for two neighbouring device pixels: the X server's event says which one it is.
@@ -528,10 +562,10 @@ public:
         if (!connection || !top->windowHandle())
             return {};
         if (time != 0) {
-            if (const auto motion = motions_->take(
-                    xcb_window_t(top->winId()), xcb_timestamp_t(time), globalPos, top->devicePixelRatioF()))
-                return Pointer{QPoint(int(std::floor(motion->at.x())), int(std::floor(motion->at.y()))),
-                    motion->onRoot};
+            if (const auto motion
+                = motions_->take(xcb_window_t(top->winId()), xcb_timestamp_t(time), inWindow, top->devicePixelRatioF()))
+                return Pointer{
+                    QPoint(int(std::floor(motion->at.x())), int(std::floor(motion->at.y()))), motion->onRoot};
         }
         // An event of no motion (a tooltip's), or one whose X event went unseen: where the pointer
         // is now.

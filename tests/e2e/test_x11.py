@@ -1,0 +1,96 @@
+"""The pointer and the windows on X11, in tst_x11: an X screen of 3840 x 1080 split into two RandR
+monitors of 1920 x 1080 side by side, which the toolkit scales by 1 and 2, and by 2 and 1
+(QT_SCREEN_SCALE_FACTORS): the monitor scaled by 2 lies away from the screen's corner, then at
+it."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+
+import xsession
+
+MONITOR = (1920, 1080)
+
+
+class MonitorInfo(ctypes.Structure):
+    _fields_ = [("name", ctypes.c_ulong), ("primary", ctypes.c_int), ("automatic", ctypes.c_int),
+                ("noutput", ctypes.c_int), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("width", ctypes.c_int), ("height", ctypes.c_int), ("mwidth", ctypes.c_int),
+                ("mheight", ctypes.c_int), ("outputs", ctypes.POINTER(ctypes.c_ulong))]
+
+
+def split(display):
+    """Splits the screen into two monitors side by side, as `xrandr --setmonitor` does (through
+    libXrandr, which the window manager brings): the left one takes the screen's output, whose
+    own monitor it replaces."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xrandr = ctypes.CDLL(ctypes.util.find_library("Xrandr"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xrandr.XRRGetMonitors.restype = ctypes.POINTER(MonitorInfo)
+    xrandr.XRRGetMonitors.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    xrandr.XRRAllocateMonitor.restype = ctypes.POINTER(MonitorInfo)
+    xrandr.XRRAllocateMonitor.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xrandr.XRRSetMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(MonitorInfo)]
+    xrandr.XRRFreeMonitors.argtypes = [ctypes.POINTER(MonitorInfo)]
+    d = x11.XOpenDisplay(display.encode())
+    if not d:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        root = x11.XDefaultRootWindow(d)
+        count = ctypes.c_int()
+        monitors = xrandr.XRRGetMonitors(d, root, 0, ctypes.byref(count))
+        if not monitors or count.value != 1 or monitors[0].noutput != 1:
+            raise RuntimeError(f"the X server shows {count.value} monitors, not the one of its screen")
+        output = monitors[0].outputs[0]
+        xrandr.XRRFreeMonitors(monitors)
+        for i in range(2):
+            monitor = xrandr.XRRAllocateMonitor(d, 1 - i).contents
+            monitor.name = x11.XInternAtom(d, f"IVRANDEL-{i}".encode(), 0)
+            monitor.primary = 1 - i
+            monitor.x, monitor.y = i * MONITOR[0], 0
+            monitor.width, monitor.height = MONITOR
+            monitor.mwidth, monitor.mheight = 508, 286
+            if i == 0:
+                monitor.outputs[0] = output
+            xrandr.XRRSetMonitor(d, root, ctypes.byref(monitor))
+        x11.XSync(d, 0)
+        monitors = xrandr.XRRGetMonitors(d, root, 0, ctypes.byref(count))
+        shown = sorted((monitors[i].x, monitors[i].width) for i in range(count.value))
+        xrandr.XRRFreeMonitors(monitors)
+        if shown != [(0, MONITOR[0]), (MONITOR[0], MONITOR[0])]:
+            raise RuntimeError(f"the monitors are {shown}")
+    finally:
+        x11.XCloseDisplay(d)
+
+
+class TwoMonitors(xsession.XSession):
+    """The screen split once the window manager is up: the X server forgets the monitors when its
+    last client leaves, as the one that splits it does."""
+
+    def start_x(self, size):
+        number = super().start_x(size)
+        split(self.env["DISPLAY"])
+        return number
+
+
+def test_x11(s, binary):
+    failed = []
+    for factors in ("1;2", "2;1"):
+        env = dict(s.env, QT_QPA_PLATFORM="xcb", QT_SCREEN_SCALE_FACTORS=factors, LC_ALL="C.UTF-8")
+        done = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=120)
+        s.say(f"tst_x11 with the monitors scaled by {factors}:\n{done.stdout}{done.stderr}")
+        if done.returncode != 0:
+            failed.append(f"tst_x11 failed with the monitors scaled by {factors}:\n{done.stdout}{done.stderr}")
+    assert not failed, "\n".join(failed)
+
+
+if __name__ == "__main__":
+    xsession.main(test_x11, session_class=lambda outdir: TwoMonitors(outdir, (2 * MONITOR[0], MONITOR[1])))
