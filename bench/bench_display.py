@@ -8,7 +8,8 @@ bench/README.md. Run by hand, never by the test suite:
     /usr/bin/python3 bench/bench_display.py [BUILD_DIR] [--pairs N] [--seconds S] [--only FIGURE]
 
 The Wayland figures run the same game on weston, nested in Xvfb as in the end-to-end tests,
-against the game on Xvfb + openbox, both sessions alive at once and measured in turns.
+against the game on Xvfb + openbox, both sessions alive at once and measured in turns; and the
+game window open on sway (a tiling compositor, nested the same way) against weston.
 """
 
 import argparse
@@ -255,21 +256,25 @@ class Session:
 
 class WaylandSession:
     """Weston of the given output size, nested in Xvfb (the end-to-end tests' Wayland session),
-    running one program at a time. Wayland tells no client when a window is mapped: a run waits
-    a fixed time after the start instead, and a start-up is timed to weston's first frame on its
-    X11 window, which an idle weston draws only once a client's window shows."""
+    running one program at a time; or another compositor's session of the end-to-end tests
+    (`kind`, sway's). Wayland tells no client when a window is mapped: a run waits a fixed time
+    after the start instead, and a start-up is timed to weston's first frame on its X11 window,
+    which an idle weston draws only once a client's window shows."""
 
-    def __init__(self, size, outdir):
-        kind = type("WaylandAt", (xsession.WaylandSession,), {"OUTPUT": size})
-        self.w = kind(os.path.join(outdir, f"wayland{size[0]}x{size[1]}"))
-        # Xvfb first, then weston.
+    def __init__(self, size, outdir, kind=xsession.WaylandSession):
+        name = kind.KIND[1]
+        at = type("WaylandAt", (kind,), {"OUTPUT": size})
+        self.w = at(os.path.join(outdir, f"{name}{size[0]}x{size[1]}"))
+        # Xvfb first, then the compositor.
         self.servers = [p.pid for p in self.w.procs]
         self.program = None
         self.watcher = Watcher(self.w.env["DISPLAY"])
-        shown = self.w.run(["xdotool", "search", "--onlyvisible", "--name", ""]).split()
-        if not shown:
-            raise RuntimeError("weston shows no window on its X server")
-        self.output = int(shown[0])
+        self.output = None
+        if kind is xsession.WaylandSession:
+            shown = self.w.run(["xdotool", "search", "--onlyvisible", "--name", ""]).split()
+            if not shown:
+                raise RuntimeError("weston shows no window on its X server")
+            self.output = int(shown[0])
 
     def start(self, argv, timed=False):
         """Starts the program; timed, returns the seconds to weston's first frame after it."""
@@ -566,6 +571,31 @@ class Bench:
         print(f"  peak RSS  weston {fmt([w for _, w in on_wayland], ' MiB', 1)}   x11 "
               f"{fmt([x for _, x in on_x11], ' MiB', 1)}   weston / x11 "
               f"{fmt([w[1] / x[1] for w, x in zip(on_wayland, on_x11)])}", flush=True)
+        self.sway_figures()
+
+    def sway_figures(self):
+        """The game window open (one ball, the pointer parked) on sway, which tiles it, against
+        weston, which maximises it: CPU of the program and of the compositor over the same spans,
+        the two sessions alive at once and the runs taking turns."""
+        if not shutil.which("sway"):
+            print("  sway is not installed: no figure on sway (tools/setup.sh installs it)", flush=True)
+            return
+        weston = WaylandSession(self.size, self.outdir)
+        sway = WaylandSession(self.size, self.outdir, kind=xsession.SwaySession)
+        try:
+            argv = [self.bench_game, "1"]
+            on_sway, on_weston = self.pairs(lambda: self.cpu_all(sway, argv, 2.5),
+                                            lambda: self.cpu_all(weston, argv, 2.5))
+        finally:
+            sway.close()
+            weston.close()
+        # cpu_all gives [program, Xvfb, compositor].
+        print(f"The game window open on sway against weston, % of one core over {self.args.seconds:g} s spans "
+              "(program; compositor), taking turns:")
+        print(f"  program sway {fmt([r[0] for r in on_sway], ' %')}   weston {fmt([r[0] for r in on_weston], ' %')}"
+              f"   sway / weston {fmt([a[0] / b[0] for a, b in zip(on_sway, on_weston)])};   compositor sway "
+              f"{fmt([r[2] for r in on_sway], ' %')}   weston {fmt([r[2] for r in on_weston], ' %')}   sway / weston "
+              f"{fmt([a[2] / b[2] for a, b in zip(on_sway, on_weston)])}", flush=True)
 
     # From the pointer to the screen.
 

@@ -9,7 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb openbox xdotool imagemagick x11-utils libx11-6 libxtst6
   qt6-wayland weston libwayland-dev wayland-protocols libwayland-bin
-  mutter kwin-wayland kwin-x11 kwin-style-breeze xdg-desktop-portal xdg-desktop-portal-gnome
+  mutter kwin-wayland kwin-x11 kwin-style-breeze xdg-desktop-portal xdg-desktop-portal-gnome sway
   python3-pil librsvg2-bin libxcb1-dev libxcb-xinput-dev libxfixes3
   desktop-file-utils appstream lintian dpkg-dev file man-db debootstrap
   dbus dbus-daemon at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0

@@ -3,8 +3,8 @@ brought forward only by the compositor's leave (xdg-activation, which weston doe
 none learns that it was minimised: a click on "à propos de..." brings the about window forward
 from under the game window, a click on "C'est parti !" the game window from under the welcome
 window and, where the compositor minimises windows by a shortcut, back from minimised; the
-scripted player wins the game; the welcome window stays where it stood when "Gagné!" closes
-(making it Visible); "C'est parti !" shows the won game again; "quitter" ends the program."""
+scripted player wins the game; the welcome window comes forward when "Gagné!" closes (making it
+Visible); "C'est parti !" shows the won game again; "quitter" ends the program."""
 
 import test_about
 import test_player
@@ -58,13 +58,15 @@ def test_wayland_player(s, binary):
     gagne = program.wait_window(wayland.GAGNE)
     s.screenshot("won")
 
-    # "Gagné!" closes; its Unload makes the welcome window Visible, which, shown, stays where
-    # it stood (mapped anew, it would move).
+    # "Gagné!" closes; its Unload makes the welcome window Visible, which brings it forward: in
+    # place where the compositor activates windows, mapped anew (where the compositor places it)
+    # elsewhere.
     program.close(gagne)
     s.rest_pointer()
     s.wait(lambda: not program.find(wayland.GAGNE), 5, "\"Gagné!\" did not close")
-    program.raise_welcome()
-    assert program.welcome == stood, f"the welcome window moved from {stood} to {program.welcome}"
+    s.wait(program.welcome_on_top, 5, "the welcome window did not come forward when \"Gagné!\" closed")
+    if s.ACTIVATES:
+        assert program.welcome == stood, f"the welcome window moved from {stood} to {program.welcome}"
     s.screenshot("welcome-back")
 
     # The won game, shown again, reads 102.

@@ -43,10 +43,10 @@ class Program:
     """The program, started in a WaylandSession; windows are client rectangles (x, y, width,
     height) on the screen, as XSession.geometry gives them."""
 
-    def __init__(self, session, binary):
+    def __init__(self, session, binary, env=None):
         self.s = session
         self.width, self.height = session.OUTPUT
-        session.start(binary)
+        session.start(binary, env=env)
         self.welcome = self.wait_window(WELCOME, timeout=60)
         frame = self.grab()
         self.bar = frame.pixel(self.welcome[0] + 2, self.welcome[1] - 2)
@@ -74,7 +74,7 @@ class Program:
     def menu_height(self, frame):
         """The welcome window's menu bar lies between its client area and its title bar: the
         decoration is the first of those the compositor may show (session.decorations) whose close
-        cross is seen where it puts it, below the window's top edge."""
+        cross is seen where it puts it, below the window's top edge (sway's has no buttons)."""
         x, y, width, _ = self.welcome
         # Up a column clear of the title to the window's top edge: title bars, menu bar and their
         # separators are light, a desktop and a decoration's shadow are not.
@@ -82,6 +82,9 @@ class Program:
         while top > max(0, y - 120) and min(frame.pixel(x + width // 2 + 100, top - 1)) >= 160:
             top -= 1
         for decoration in self.s.decorations(self, top):
+            if "close" not in decoration:
+                self.decoration = decoration
+                return y - top - decoration["bar"]
             right, down = decoration["close"]
             cx, cy = round(x + width - right), round(top + down)
             if all(max(frame.pixel(cx + dx, cy + dy)) < 170 for dx, dy in CROSS):
@@ -126,16 +129,43 @@ class Program:
                     return
         raise AssertionError(f"{self.s.KIND[1]}'s switcher did not bring the welcome window forward")
 
-    # The game window: maximised, its title bar across the top of the screen.
+    # The game window: maximised, its title bar across the top of the screen; on a tiling
+    # compositor (a session with a tree of its windows), in its tile.
+
+    def game_window(self):
+        """The tiling compositor's word on the game window: the program's window that is not the
+        welcome window, or None."""
+        x, y, _, _ = self.welcome
+        games = [w for w in self.s.tree("Ivrandel")
+                 if not (w["surface"][0] <= x < w["surface"][0] + w["surface"][2]
+                         and w["surface"][1] <= y < w["surface"][1] + w["surface"][3])]
+        return games[-1] if games else None
 
     def game_rect(self):
+        if hasattr(self.s, "tree"):
+            # The client area is the whole surface where the compositor draws the title bar, and
+            # lies below the runtime's own where it does not.
+            game = self.game_window()
+            if not game:
+                return None
+            x, y, w, h = game["surface"]
+            own = 0 if game["bar"] else TITLE_BAR
+            return (x, y + own, w, h - own)
         return (0, TITLE_BAR, self.width, self.height - TITLE_BAR)
 
     def game_on_top(self, frame=None):
         """The game window's title bar runs across the whole top of the screen and its black
         client area fills the rest (no ball or target ever reaches the right edge), with neither
-        the welcome nor the about window seen over it: both leave those corners free."""
+        the welcome nor the about window seen over it: both leave those corners free. In a tile,
+        its black client area fills the tile's corners."""
         frame = frame or self.grab()
+        if hasattr(self.s, "tree"):
+            rect = self.game_rect()
+            if not rect:
+                return False
+            x, y, w, h = rect
+            return (frame.pixel(x + w - 3, y + 2) == (0, 0, 0) and frame.pixel(x + w - 3, y + h - 3) == (0, 0, 0)
+                    and frame.pixel(x + 2, y + h - 3) == (0, 0, 0))
         w, h = self.width, self.height
         return (frame.pixel(2, 2) == self.bar and frame.pixel(w - 3, 2) == self.bar
                 and frame.pixel(w - 3, TITLE_BAR + 1) == (0, 0, 0) and frame.pixel(w - 3, h - 3) == (0, 0, 0)
@@ -158,7 +188,7 @@ class Program:
     def press_start(self):
         """Presses "C'est parti !" and returns the game window, shown maximised above the others."""
         self.click_welcome(448, 300)
-        self.s.wait(self.game_on_top, 15, "no maximised game window after \"C'est parti !\"")
+        self.s.wait(self.game_on_top, 15, "no game window shown whole after \"C'est parti !\"")
         self.s.rest_pointer()
         return self.game_rect()
 
@@ -170,14 +200,32 @@ class Program:
         """The points, 4 pixels apart, of the window colour in the game window's black client
         area."""
         frame = frame or self.grab()
-        return [(x, y) for y in range(TITLE_BAR + 2, self.height, 4) for x in range(0, self.width, 4)
+        gx, gy, gw, gh = self.game_rect()
+        return [(x, y) for y in range(gy + 2, gy + gh, 4) for x in range(gx, gx + gw, 4)
                 if frame.pixel(x, y) == self.bar]
 
     def box_shown(self, frame=None):
-        """A message box over the game window: a wide patch of the window colour."""
+        """A message box over the game window: a wide patch of the window colour; on a tiling
+        compositor, which floats it above the tiles wherever it likes, a floating window of the
+        program whose surface shows mostly the window colour."""
+        if hasattr(self.s, "tree"):
+            return self.floating_box(frame) is not None
         return len(self.box_patch(frame)) > 600
 
+    def floating_box(self, frame=None):
+        frame = frame or self.grab()
+        for w in self.s.tree():
+            x, y, width, height = w["surface"]
+            if w["floating"] and w["title"] != "Ivrandel":
+                points = [(px, py) for py in range(y + 2, y + height - 2, 4) for px in range(x + 2, x + width - 2, 4)]
+                if points and sum(frame.pixel(px, py) == self.bar for px, py in points) > len(points) // 2:
+                    return w
+        return None
+
     def box_middle(self):
+        if hasattr(self.s, "tree"):
+            x, y, width, height = self.floating_box()["surface"]
+            return x + width // 2, y + height // 2
         patch = self.box_patch()
         return sum(x for x, _ in patch) // len(patch), sum(y for _, y in patch) // len(patch)
 
@@ -185,6 +233,9 @@ class Program:
         self.s.click(*self.close_button(window, menu, decoration))
 
     def close_game(self, game):
+        if hasattr(self.s, "tree"):
+            # Sway's title bar has no close button: its kill, as its binding sends it.
+            return self.s.command(f"[con_id={self.game_window()['id']}] kill")
         self.close(game, decoration=OWN_TITLE_BAR)
 
     def quit(self):

@@ -400,6 +400,9 @@ locking=false
     # has none).
     UNMAXIMISE = "super+shift+m"
     MINIMISE = None
+    # Whether the compositor lets a program bring its own window forward (xdg-activation), in
+    # place; where not, the program maps the window anew.
+    ACTIVATES = False
 
     def switch(self, tabs):
         """Holds the switcher's modifier and presses Tab `tabs` times: the window selected last
@@ -442,6 +445,7 @@ class MutterSession(WaylandSession):
     REACTION = 0.25
     UNMAXIMISE = "super+Down"
     MINIMISE = "super+h"
+    ACTIVATES = True
 
     def start_compositor(self, number, socket, log):
         # The session's settings, from a key file of its own, ask for no animations (mutter
@@ -513,6 +517,7 @@ class KWinSession(WaylandSession):
     REACTION = MutterSession.REACTION
     UNMAXIMISE = "super+Page_Up"
     MINIMISE = "super+Page_Down"
+    ACTIVATES = True
     MARK = "ivrandel-window"
 
     def start_compositor(self, number, socket, log):
@@ -599,7 +604,118 @@ print("%s end");
         return [w for w in found if title is None or w["caption"].startswith(title)]
 
 
-COMPOSITORS = {"weston": WaylandSession, "mutter": MutterSession, "kwin": KWinSession}
+class SwaySession(WaylandSession):
+    """A tiling compositor's session: sway, nested in the Xvfb by its x11 backend as a window at
+    the X screen's top-left corner, its output of the same size, with a player's defaults (a title
+    bar on every window, windows tiled side by side, dialogs floating) and no bar or wallpaper (the
+    desktop is black). It decorates every tiled window itself, with a title bar that has no
+    buttons, and tells each window's place and its decoration's through its IPC socket (tree()).
+    Sway refuses to run as root: as root, the session runs it as the unprivileged user nobody, in
+    a runtime folder of that user's, and the program, as root, reaches its socket by its path."""
+
+    KIND = ("wayland", "sway")
+    # Wider than the others: the game window plays in a tile of half the output, and its balls
+    # stay in view in one this wide.
+    OUTPUT = (1600, 900)
+    CONFIG = """output * resolution {width}x{height} position 0 0
+default_border normal
+focus_on_window_activation focus
+"""
+    USER = ("nobody", "nogroup")
+
+    def start_compositor(self, number, socket, log):
+        self.sway_runtime = tempfile.mkdtemp(prefix="ivrandel-sway-")
+        config = os.path.join(self.sway_runtime, "config")
+        with open(config, "w") as f:
+            f.write(self.CONFIG.format(width=self.OUTPUT[0], height=self.OUTPUT[1]))
+        argv = ["sway", "--config", config]
+        if os.geteuid() == 0:
+            import grp
+            import pwd
+            try:
+                uid, gid = pwd.getpwnam(self.USER[0]).pw_uid, grp.getgrnam(self.USER[1]).gr_gid
+            except KeyError:
+                raise RuntimeError(f"sway refuses to run as root, and this machine has no user {self.USER[0]} "
+                                   f"and group {self.USER[1]} to run it as")
+            os.chown(self.sway_runtime, uid, gid)
+            os.chown(config, uid, gid)
+            argv = ["setpriv", f"--reuid={self.USER[0]}", f"--regid={self.USER[1]}", "--clear-groups"] + argv
+        # Its socket's name is its own choice (wayland-1 or so, in its runtime folder): the program
+        # is given its path once it is made (socket_made).
+        env = dict(self.env, XDG_RUNTIME_DIR=self.sway_runtime, HOME=self.sway_runtime, WLR_BACKENDS="x11",
+                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        return subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT)
+
+    def socket_made(self):
+        sockets = [name for name in os.listdir(self.sway_runtime)
+                   if re.fullmatch(r"wayland-\d+", name) or name.startswith("sway-ipc.")]
+        for name in sockets:
+            if name.startswith("wayland-"):
+                self.program_env["WAYLAND_DISPLAY"] = os.path.join(self.sway_runtime, name)
+            else:
+                self.ipc = os.path.join(self.sway_runtime, name)
+        return len(sockets) == 2
+
+    def desktop_shown(self):
+        return self.socket_made() and bool(self.outputs())
+
+    def outputs(self):
+        done = subprocess.run(["swaymsg", "-s", self.ipc, "-r", "-t", "get_outputs"], capture_output=True, text=True)
+        return json.loads(done.stdout) if done.returncode == 0 and done.stdout.strip() else []
+
+    def stop_x(self):
+        super().stop_x()
+        if getattr(self, "sway_runtime", None):
+            shutil.rmtree(self.sway_runtime, ignore_errors=True)
+            self.sway_runtime = None
+
+    def command(self, text):
+        """Runs a sway command, as a binding or swaymsg would."""
+        done = subprocess.run(["swaymsg", "-s", self.ipc, "-r", text], capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"sway refused {text!r}: {done.stdout.strip()} {done.stderr.strip()}")
+        self.say(f"sway: {text}")
+
+    def tree(self, title=None):
+        """Sway's windows, in the order of its tree (the older first), each a dict of its id,
+        title, whether it floats and has the focus, its surface (x, y, width, height on the screen)
+        and the title bar that sway draws above it (empty where it draws none); only those of
+        that title, if given."""
+        done = subprocess.run(["swaymsg", "-s", self.ipc, "-r", "-t", "get_tree"], capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError(f"sway told no tree: {done.stderr.strip()}")
+        found = []
+
+        def walk(node, floating):
+            if node.get("pid"):
+                r, w, d = node["rect"], node["window_rect"], node["deco_rect"]
+                found.append({"id": node["id"], "title": node["name"], "floating": floating,
+                              "focused": node["focused"],
+                              "surface": [r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"]],
+                              "bar": [r["x"], r["y"] - d["height"], r["width"], d["height"]] if d["height"] else []})
+            for child in node.get("nodes", []):
+                walk(child, floating)
+            for child in node.get("floating_nodes", []):
+                walk(child, True)
+        walk(json.loads(done.stdout), False)
+        return [w for w in found if title is None or w["title"] == title]
+
+    def decorations(self, program, top):
+        """Sway's title bar is not the window's top edge, which the menu bar's is; it has no
+        buttons to look for."""
+        return ({"bar": 0},)
+
+    def switch(self, tabs):
+        """Sway has no switcher: every tiled window is in view."""
+        raise NotImplementedError("sway has no window switcher")
+
+    UNMAXIMISE = None
+    MINIMISE = None
+    ACTIVATES = True
+
+
+COMPOSITORS = {"weston": WaylandSession, "mutter": MutterSession, "kwin": KWinSession, "sway": SwaySession}
 
 
 class KWinX11Session(XSession):

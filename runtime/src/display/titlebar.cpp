@@ -177,9 +177,17 @@ private:
 
 } // namespace
 
-void addTitleBar(QMainWindow& window, const FormLayout& layout)
+QWidget& addTitleBar(QMainWindow& window, const FormLayout& layout)
 {
-    new TitleBar(window, layout);
+    return *new TitleBar(window, layout);
+}
+
+void showTitleBar(QWidget& bar, bool shown)
+{
+    if (bar.isVisibleTo(bar.parentWidget()) == shown)
+        return;
+    bar.setVisible(shown);
+    bar.parentWidget()->setContentsMargins(0, shown ? TitleBar::height : 0, 0, 0);
 }
 
 } // namespace forms::detail

@@ -4,6 +4,7 @@
 // leave out a button that the window must not offer (display/titlebar.cpp).
 
 class QMainWindow;
+class QWidget;
 
 namespace forms {
 struct FormLayout;
@@ -11,7 +12,11 @@ struct FormLayout;
 
 namespace forms::detail {
 
-// Gives the window its own title bar, above the menu bar and the client area.
-void addTitleBar(QMainWindow& window, const FormLayout& layout);
+// Gives the window its own title bar, above the menu bar and the client area, and returns it.
+QWidget& addTitleBar(QMainWindow& window, const FormLayout& layout);
+
+// Shows or hides the window's own title bar (where the compositor draws one of its own), the menu
+// bar and the client area moving up into its place or back down.
+void showTitleBar(QWidget& bar, bool shown);
 
 } // namespace forms::detail

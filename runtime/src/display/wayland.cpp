@@ -10,6 +10,7 @@
 #include "runtime/src/display/titlebar.h"
 #include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/display/wayland_connection.h"
+#include "runtime/src/display/wayland_decoration.h"
 #include "runtime/src/window.h"
 
 namespace forms::detail {
@@ -30,7 +31,8 @@ void mapAgain(Window& window)
 class Wayland : public Display {
 public:
     // A window without a minimise or a maximise button gets the runtime's own title bar, since
-    // the toolkit's decoration would draw both anyway.
+    // the toolkit's decoration would draw both anyway; it gives way to a compositor that draws
+    // its own title bar on the window all the same.
     void frameWindow(Window& window, Qt::WindowFlags flags) override
     {
         const FormLayout& layout = window.form.layout;
@@ -38,7 +40,9 @@ public:
             return Display::frameWindow(window, flags);
         // The toolkit drops the frameless hint while any title bar hint is set.
         window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        addTitleBar(window, layout);
+        QWidget& bar = addTitleBar(window, layout);
+        if (const WaylandConnection* c = waylandConnection(); c && c->decorations)
+            followDecoration(window, bar);
     }
 
     void bringForward(Window& window) override

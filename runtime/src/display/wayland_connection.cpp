@@ -11,6 +11,7 @@
 
 #include "runtime/src/display/wayland_connection.h"
 #include "xdg-activation-v1-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 
 // The toolkit's public Wayland interface: the connection and the last input serial since 6.5, a
 // window's surface as its id since 6.9.
@@ -52,7 +53,9 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
         c->activation
             = static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
 #endif
-    }
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0)
+        c->decorations = static_cast<zxdg_decoration_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
 }
 
 WaylandConnection* connect()
@@ -110,6 +113,15 @@ wl_surface* surfaceOf(QWindow* window)
     return static_cast<wl_surface*>(
         QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
 #endif
+}
+
+xdg_toplevel* toplevelOf(QWindow* window)
+{
+    // The toolkit's xdg-shell integration names it among a window's resources, in every version.
+    if (!window || !window->handle())
+        return nullptr;
+    return static_cast<xdg_toplevel*>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForWindow("xdg_toplevel", window));
 }
 
 bool activateWithLastPress(QWindow* window)

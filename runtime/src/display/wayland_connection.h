@@ -2,12 +2,15 @@
 
 // What the runtime uses of the toolkit's connection to the Wayland compositor
 // (display/wayland_connection.cpp): the globals it binds there on an event queue of its own, the
-// surface of a window, and bringing a window forward by xdg-activation.
+// surface of a window, bringing a window forward by xdg-activation, and a window's xdg-shell
+// toplevel, on which the runtime asks how a window is decorated (display/wayland_decoration.cpp).
 
 #include <wayland-client.h>
 
 class QWindow;
 struct xdg_activation_v1;
+struct xdg_toplevel;
+struct zxdg_decoration_manager_v1;
 
 namespace forms::detail {
 
@@ -19,6 +22,8 @@ struct WaylandConnection {
     wl_shm* shm = nullptr;
     bool offersActivation = false; // xdg-activation, whether or not the runtime binds it
     xdg_activation_v1* activation = nullptr; // bound where the toolkit gives the input serial
+    // xdg-decoration, where the compositor may draw the windows' title bars itself.
+    zxdg_decoration_manager_v1* decorations = nullptr;
 };
 
 // The connection, made on first use and kept for the life of the program, as the toolkit's is;
@@ -34,6 +39,9 @@ void dispatchWaylandEvents();
 
 // The window's surface, or nothing while the window has none.
 wl_surface* surfaceOf(QWindow* window);
+
+// The window's xdg-shell toplevel, or nothing while it has none (hidden, or on another shell).
+xdg_toplevel* toplevelOf(QWindow* window);
 
 // Asks the compositor to bring the window forward with a token tied to the last press the program
 // received, as a compositor that guards against stolen focus wants; false where the runtime
