@@ -26,7 +26,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import xsession  # noqa: E402  (the end-to-end tests' Xvfb + openbox session)
+import wayland  # noqa: E402
+import x11  # noqa: E402
 
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -215,7 +216,7 @@ class Session:
         # technology and its menu bar ask before a window with controls is mapped (a bare window
         # asks after). Without one in the environment, each program would first start
         # dbus-launch to make one.
-        self.x = xsession.XSession(os.path.join(outdir, f"x{size[0]}x{size[1]}"), size=size)
+        self.x = x11.X11Session(os.path.join(outdir, f"x{size[0]}x{size[1]}"), size=size)
         self.watcher = Watcher(self.x.env["DISPLAY"])
         self.server = self.x.procs[0].pid
         self.program = None
@@ -261,7 +262,7 @@ class WaylandSession:
     after the start instead, and a start-up is timed to weston's first frame on its X11 window,
     which an idle weston draws only once a client's window shows."""
 
-    def __init__(self, size, outdir, kind=xsession.WaylandSession):
+    def __init__(self, size, outdir, kind=wayland.WestonSession):
         name = kind.KIND[1]
         at = type("WaylandAt", (kind,), {"OUTPUT": size})
         self.w = at(os.path.join(outdir, f"{name}{size[0]}x{size[1]}"))
@@ -270,7 +271,7 @@ class WaylandSession:
         self.program = None
         self.watcher = Watcher(self.w.env["DISPLAY"])
         self.output = None
-        if kind is xsession.WaylandSession:
+        if kind is wayland.WestonSession:
             shown = self.w.run(["xdotool", "search", "--onlyvisible", "--name", ""]).split()
             if not shown:
                 raise RuntimeError("weston shows no window on its X server")
@@ -581,7 +582,7 @@ class Bench:
             print("  sway is not installed: no figure on sway (tools/setup.sh installs it)", flush=True)
             return
         weston = WaylandSession(self.size, self.outdir)
-        sway = WaylandSession(self.size, self.outdir, kind=xsession.SwaySession)
+        sway = WaylandSession(self.size, self.outdir, kind=wayland.SwaySession)
         try:
             argv = [self.bench_game, "1"]
             on_sway, on_weston = self.pairs(lambda: self.cpu_all(sway, argv, 2.5),

@@ -275,7 +275,7 @@ class Player:
         self.pointer = None
         self.recent = deque(maxlen=8)
         self.balls_shown = 1
-        self.reaction = getattr(session, "REACTION", REACTION)
+        self.reaction = session.REACTION or REACTION
         session.on_failure.append(self.keep_recent)
 
     def reset(self):

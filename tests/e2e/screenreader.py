@@ -13,7 +13,7 @@ import time
 
 from gi.repository import Gio, GLib
 
-import xsession
+import session
 
 # Orca's own start-up script, run by Python with two changes: the debug file is written line by
 # line (Orca opens it with a block buffer, which would hold back what it spoke), and this Orca
@@ -202,4 +202,4 @@ class ScreenReader:
     def close(self):
         if self.a11y is not None:
             self.a11y.close_sync(None)
-        xsession.stop(self.procs)
+        session.stop(self.procs)

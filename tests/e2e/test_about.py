@@ -4,7 +4,7 @@ dark green and the button text colour, and the game goes on behind it."""
 import time
 
 import player
-import xsession
+import x11
 
 DARK_GREEN = (0, 64, 0)
 BUTTON_TEXT = (0, 0, 0)
@@ -65,4 +65,4 @@ def test_about(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_about)
+    x11.main(test_about)

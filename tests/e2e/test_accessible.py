@@ -4,7 +4,7 @@ opened from the keyboard, with the score, the target and the first ball where th
 the score's new name told after a catch; the about window, opened from the keyboard through the
 menu bar, with its labels and pictures; the defeat box read as an alert.
 
-The session's own bus (xsession.Desktop) is the one that the reader joins too: the accessibility
+The session's own bus (session.Desktop) is the one that the reader joins too: the accessibility
 bus starts on it."""
 
 import os
@@ -16,7 +16,7 @@ from gi.repository import Atspi, GLib
 import pyatspi
 
 import player
-import xsession
+import x11
 
 # What a reader hears of: a new name or text, an object shown or hidden, an object moved (the
 # toolkit tells a move only on some desktops, but never for a ball's step).
@@ -274,4 +274,4 @@ def test_accessible(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_accessible)
+    x11.main(test_accessible)

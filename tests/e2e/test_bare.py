@@ -6,9 +6,9 @@ with no bus to reach for assistive technology it goes without, quietly."""
 import os
 
 import player
-import xsession
+import x11
 
-# What a bare session lacks: everything that a desktop session adds (xsession.Desktop).
+# What a bare session lacks: everything that a desktop session adds (session.Desktop).
 LACKING = ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
            "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP",
            "XDG_SESSION_DESKTOP", "DESKTOP_SESSION")
@@ -34,4 +34,4 @@ def test_bare(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_bare)
+    x11.main(test_bare)

@@ -6,7 +6,8 @@ window painted without them and the boxes laid on it."""
 import os
 import subprocess
 
-import xsession
+import wayland
+import x11
 
 
 def test_boxes(s, binary):
@@ -20,8 +21,8 @@ def test_boxes(s, binary):
     for output, factor in (("1", "1"), ("2", "1"), ("1", "1.5")):
         out = os.path.join(s.outdir, f"wayland_{output}_{factor}")
         os.makedirs(out, exist_ok=True)
-        kind = type("Scaled", (xsession.WaylandSession,),
-                    {"CONFIG": xsession.WaylandSession.CONFIG + f"[output]\nname=screen0\nscale={output}\n"})
+        kind = type("Scaled", (wayland.WestonSession,),
+                    {"CONFIG": wayland.WestonSession.CONFIG + f"[output]\nname=screen0\nscale={output}\n"})
         w = kind(os.path.join(out, "session"))
         try:
             env = dict(w.program_env, QT_QPA_PLATFORM="wayland", QT_SCALE_FACTOR=factor, BOXES_OUT=out,
@@ -35,4 +36,4 @@ def test_boxes(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_boxes, session_class=lambda outdir: xsession.XSession(outdir, (1600, 1200)))
+    x11.main(test_boxes, session_class=lambda outdir: x11.X11Session(outdir, (1600, 1200)))

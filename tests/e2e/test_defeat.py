@@ -5,7 +5,7 @@ score "-1"."""
 import time
 
 import player
-import xsession
+import x11
 
 
 def test_defeat(s, binary):
@@ -34,4 +34,4 @@ def test_defeat(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_defeat)
+    x11.main(test_defeat)

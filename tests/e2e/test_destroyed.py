@@ -8,7 +8,7 @@ longer has are its own business)."""
 import time
 
 import player
-import xsession
+import x11
 
 
 def destroy(s, window):
@@ -62,4 +62,4 @@ def test_destroyed(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_destroyed)
+    x11.main(test_destroyed)

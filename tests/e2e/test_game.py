@@ -9,7 +9,7 @@ import re
 import time
 
 import player
-import xsession
+import x11
 
 # _MOTIF_WM_HINTS: its flags, then the functions the window allows.
 MWM_HINTS_FUNCTIONS = 0x1
@@ -81,4 +81,4 @@ def test_game(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_game, xsession.window_manager())
+    x11.main(test_game, x11.window_manager())

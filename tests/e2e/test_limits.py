@@ -13,7 +13,7 @@ import re
 import resource
 
 import player
-import xsession
+import x11
 
 MB = 1024 * 1024
 UNLIMITED = resource.RLIM_INFINITY
@@ -87,4 +87,4 @@ def test_limits(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_limits)
+    x11.main(test_limits)

@@ -10,7 +10,7 @@ import random
 import time
 
 import player
-import xsession
+import x11
 
 # Keys that no window takes as a command: the welcome window's button takes space and Return, and
 # Alt opens its menu bar, whose first entry is "quitter".
@@ -151,4 +151,4 @@ def test_monkey(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_monkey)
+    x11.main(test_monkey)

@@ -7,7 +7,7 @@ starts at "0" and a ball ends it. The about window opens during a game, which go
 import subprocess
 
 import player
-import xsession
+import x11
 
 CHECKPOINTS = set(range(10, 101, 10)) | {49, 50, 51, 52, 99, 101}
 
@@ -144,4 +144,4 @@ def test_player(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_player)
+    x11.main(test_player)

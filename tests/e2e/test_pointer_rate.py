@@ -9,7 +9,7 @@ import signal
 import time
 
 import player
-import xsession
+import x11
 
 SCORE = 12
 MOTIONS = 40
@@ -78,4 +78,4 @@ def test_pointer_rate(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_pointer_rate)
+    x11.main(test_pointer_rate)

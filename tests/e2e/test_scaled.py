@@ -18,7 +18,7 @@ from PIL import Image, ImageChops
 
 import player
 import xcursor
-import xsession
+import x11
 
 SCALE = float(sys.argv[3]) if len(sys.argv) > 3 else 2.0
 SCREEN = (round(1280 * SCALE), round(800 * SCALE))
@@ -232,4 +232,4 @@ def test_scaled(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_scaled, session_class=lambda outdir: xsession.XSession(outdir, SCREEN))
+    x11.main(test_scaled, session_class=lambda outdir: x11.X11Session(outdir, SCREEN))

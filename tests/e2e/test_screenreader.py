@@ -15,7 +15,7 @@ from gi.repository import Atspi
 import player
 import screenreader
 import test_player
-import xsession
+import x11
 
 ABOUT = ("Ivrandel 1.0, un jeu de réflexes par l'équipe d'Ivrandel "
          "Ce jeu se partage librement : copiez-le et donnez-le à vos amis, pourvu qu'il reste entier et sans "
@@ -214,4 +214,4 @@ def play(s, binary, reader):
 
 
 if __name__ == "__main__":
-    xsession.main(test_screenreader)
+    x11.main(test_screenreader)

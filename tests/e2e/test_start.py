@@ -3,7 +3,7 @@ button that opens the game window, and "quitter" that ends the program with stat
 
 import time
 
-import xsession
+import x11
 
 BLACK = (0, 0, 0)
 
@@ -44,4 +44,4 @@ def test_start(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_start)
+    x11.main(test_start)

@@ -13,7 +13,6 @@ import time
 
 import player
 import wayland
-import xsession
 
 
 def opengl_driver(pid):
@@ -170,4 +169,4 @@ def test_wayland_game(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_wayland_game, xsession.compositor())
+    wayland.main(test_wayland_game)

@@ -9,7 +9,6 @@ Visible); "C'est parti !" shows the won game again; "quitter" ends the program."
 import test_about
 import test_player
 import wayland
-import xsession
 
 
 def test_wayland_player(s, binary):
@@ -85,4 +84,4 @@ def wayland_player(s, game):
 
 
 if __name__ == "__main__":
-    xsession.main(test_wayland_player, xsession.compositor())
+    wayland.main(test_wayland_player)

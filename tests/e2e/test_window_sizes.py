@@ -7,7 +7,7 @@ steps loses the bottom rows or the right columns of the window's surface."""
 import math
 import time
 
-import xsession
+import x11
 
 BLACK = (0, 0, 0)
 SCALES = (1.25, 1.5, 1.75)
@@ -57,4 +57,4 @@ def test_window_sizes(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_window_sizes, session_class=lambda outdir: xsession.XSession(outdir, (2400, 1600)))
+    x11.main(test_window_sizes, session_class=lambda outdir: x11.X11Session(outdir, (2400, 1600)))

@@ -8,7 +8,7 @@ import ctypes.util
 import os
 import subprocess
 
-import xsession
+import x11
 
 MONITOR = (1920, 1080)
 
@@ -71,14 +71,13 @@ def split(display):
         x11.XCloseDisplay(d)
 
 
-class TwoMonitors(xsession.XSession):
+class TwoMonitors(x11.X11Session):
     """The screen split once the window manager is up: the X server forgets the monitors when its
     last client leaves, as the one that splits it does."""
 
-    def start_x(self, size):
-        number = super().start_x(size)
+    def start_servers(self, size):
+        super().start_servers(size)
         split(self.env["DISPLAY"])
-        return number
 
 
 def test_x11(s, binary):
@@ -93,4 +92,4 @@ def test_x11(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_x11, session_class=lambda outdir: TwoMonitors(outdir, (2 * MONITOR[0], MONITOR[1])))
+    x11.main(test_x11, session_class=lambda outdir: TwoMonitors(outdir, (2 * MONITOR[0], MONITOR[1])))

@@ -5,7 +5,7 @@ leak report: what the program holds when it is cut off is reachable, or freed)."
 import signal
 
 import player
-import xsession
+import x11
 
 
 def test_xserver_gone(s, binary):
@@ -27,4 +27,4 @@ def test_xserver_gone(s, binary):
 
 
 if __name__ == "__main__":
-    xsession.main(test_xserver_gone)
+    x11.main(test_xserver_gone)

@@ -15,7 +15,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 import staging  # noqa: E402
-import xsession  # noqa: E402
+import x11  # noqa: E402
 
 
 def icons(session, window):
@@ -75,13 +75,13 @@ def main():
         # The program as a package installed it, under that prefix.
         prefix, outdir = sys.argv[2:4]
         sys.argv = [sys.argv[0], prefix, outdir]
-        xsession.main(test_installed_window)
+        x11.main(test_installed_window)
         return
     cmake, build_dir, outdir = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as stage:
         prefix = staging.install(cmake, build_dir, stage)
         sys.argv = [sys.argv[0], prefix, outdir]
-        xsession.main(test_installed_window)
+        x11.main(test_installed_window)
 
 
 if __name__ == "__main__":
