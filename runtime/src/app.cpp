@@ -10,7 +10,7 @@
 #include "runtime/form.h"
 #include "runtime/src/changes.h"
 #include "runtime/src/dispatch.h"
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 #include "runtime/src/limits.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform.h"

@@ -8,7 +8,7 @@
 #include "runtime/src/accessible.h"
 #include "runtime/src/changes.h"
 #include "runtime/src/dispatch.h"
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/scheduler.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "runtime/src/cursorfile.h"
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 #include "runtime/src/text.h"
 
 namespace forms::detail {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 #include "runtime/src/resources.h"
 
 // Pictures on screens that scale their pixels. Places stay in logical pixels; a picture's

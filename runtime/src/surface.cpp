@@ -8,7 +8,7 @@
 
 #include "runtime/form.h"
 #include "runtime/src/dispatch.h"
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 #include "runtime/src/drawing.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"

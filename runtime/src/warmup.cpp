@@ -4,7 +4,7 @@
 #include <QDBusConnection>
 #include <QFontMetrics>
 
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 
 namespace forms::detail {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "runtime/form.h"
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 
 namespace forms::detail {
 

@@ -1,6 +1,6 @@
 #include <QGuiApplication>
 
-#include "runtime/src/display/displays.h"
+#include "runtime/src/display/choose.h"
 
 namespace forms::detail {
 

@@ -1,44 +1,9 @@
-// The toolkit alone: what a window gets on any platform, and the default of every display.
+// The toolkit alone, the display of any platform that has none of its own (display/choose.cpp);
+// every hook it leaves is the default (display/display.cpp).
 
-#include <QWindow>
-
-#include "runtime/form.h"
-#include "runtime/src/display/displays.h"
-#include "runtime/src/surface.h"
-#include "runtime/src/window.h"
+#include "runtime/src/display/choose.h"
 
 namespace forms::detail {
-
-void Display::frameWindow(Window& window, Qt::WindowFlags flags)
-{
-    window.setWindowFlags(flags);
-}
-
-void Display::bringForward(Window& window)
-{
-    if (window.isMinimized())
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    raise(window);
-}
-
-void Display::raise(Window& window)
-{
-    window.raise();
-    window.activateWindow();
-}
-
-void Display::boxMoved(Window& window, Control&, const QRect& before, const QRect& now)
-{
-    updateSurface(window.form, before);
-    updateSurface(window.form, now);
-}
-
-QCursor Display::cursorFor(const QPixmap& rendition, QPoint hotspot, qreal)
-{
-    // The toolkit's own terms: a hotspot in logical pixels.
-    return QCursor(rendition, hotspot.x(), hotspot.y());
-}
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "runtime/form.h"
-#include "runtime/src/display/displays.h"
+#include "runtime/src/display/choose.h"
 #include "runtime/src/display/titlebar.h"
 #include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/display/wayland_connection.h"

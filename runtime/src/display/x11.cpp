@@ -35,7 +35,7 @@
 #include <xcb/xinput.h>
 
 #include "runtime/form.h"
-#include "runtime/src/display/displays.h"
+#include "runtime/src/display/choose.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/surface.h"

@@ -1,6 +1,6 @@
 // Built without xcb: an X11 display is the toolkit alone (display/choose.cpp).
 
-#include "runtime/src/display/displays.h"
+#include "runtime/src/display/choose.h"
 
 namespace forms::detail {
 

@@ -2,11 +2,11 @@
 
 // What the windowing system under the toolkit adds to a window: the picture boxes that the server
 // moves, the pointer's device pixel, the cursor, coming forward, an own title bar. One display is
-// chosen when the toolkit is up (display/choose.cpp): one for each windowing system
-// (display/x11.cpp, display/wayland.cpp) and a plain one for the toolkit alone
-// (display/plain.cpp: the tests' offscreen platform, and any other). Portable code asks the
+// chosen when the toolkit is up (display/choose.cpp, among those of display/choose.h): one for
+// each windowing system (display/x11.cpp, display/wayland.cpp) and a plain one for the toolkit
+// alone (display/plain.cpp: the tests' offscreen platform, and any other). Portable code asks the
 // display, never the platform's name; a behaviour of one windowing system goes in its display.
-// Each hook's default, the toolkit alone, is in display/plain.cpp.
+// Each hook's default, the toolkit alone, is in display/display.cpp.
 
 #include <QCursor>
 #include <QPixmap>

@@ -1,15 +1,15 @@
 #pragma once
 
-// The displays that display/choose.cpp chooses among.
+// The displays that display/choose.cpp chooses among, each made in its own file.
 
 #include <memory>
 
-#include "runtime/src/display.h"
+#include "runtime/src/display/display.h"
 
 namespace forms::detail {
 
-// The toolkit alone, on a platform that stacks windows (or not, like the tests' offscreen one)
-// and that has a bridge to assistive technology (or not).
+// The toolkit alone (display/plain.cpp), on a platform that stacks windows (or not, like the
+// tests' offscreen one) and that has a bridge to assistive technology (or not).
 struct PlainTraits {
     bool stacking = true;
     bool accessibilityBridge = false;
