@@ -17,7 +17,7 @@
 
 #include "runtime/src/cursorfile.h"
 #include "runtime/src/limits.h"
-#include "runtime/src/platform.h"
+#include "runtime/src/platform/platform.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/text.h"
 #include "support.h"

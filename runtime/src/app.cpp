@@ -13,7 +13,7 @@
 #include "runtime/src/display/display.h"
 #include "runtime/src/limits.h"
 #include "runtime/src/options.h"
-#include "runtime/src/platform.h"
+#include "runtime/src/platform/platform.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scheduler.h"
 #include "runtime/src/startup.h"

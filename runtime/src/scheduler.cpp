@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/controls.h"
-#include "runtime/src/alarm.h"
+#include "runtime/src/alarm/alarm.h"
 #include "runtime/src/changes.h"
 #include "runtime/src/dispatch.h"
 #include "runtime/src/surface.h"

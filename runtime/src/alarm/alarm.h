@@ -1,8 +1,8 @@
 #pragma once
 
 // What wakes the timers' scheduler at the next due time, a time in nanoseconds on the steady
-// clock: the system's alarm where it has one that takes such a time (alarm_linux.cpp), else the
-// toolkit's timer (alarm_qt.cpp).
+// clock: the system's alarm where it has one that takes such a time (alarm/linux.cpp), else the
+// toolkit's timer (alarm/toolkit.cpp).
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "runtime/src/alarm.h"
+#include "runtime/src/alarm/alarm.h"
 
 namespace forms::detail {
 

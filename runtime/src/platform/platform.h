@@ -1,7 +1,7 @@
 #pragma once
 
 // Before the toolkit starts: which windowing platform to ask it for, and whether there is a
-// display to open a window on (display/platform_unix.cpp; display/platform_other.cpp elsewhere).
+// display to open a window on (platform/unix.cpp; platform/other.cpp elsewhere).
 
 #include <cstdlib>
 #include <functional>

@@ -1,6 +1,6 @@
 // Where the system has no alarm that the runtime knows, the toolkit's timer wakes the scheduler.
 
-#include "runtime/src/alarm.h"
+#include "runtime/src/alarm/alarm.h"
 
 namespace forms::detail {
 

@@ -1,7 +1,7 @@
 // Elsewhere than on a Unix desktop, the toolkit takes its own platform, which needs no display
 // named.
 
-#include "runtime/src/platform.h"
+#include "runtime/src/platform/platform.h"
 
 namespace forms::detail {
 

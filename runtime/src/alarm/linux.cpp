@@ -6,7 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include "runtime/src/alarm.h"
+#include "runtime/src/alarm/alarm.h"
 
 namespace forms::detail {
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <string_view>
 
-#include "runtime/src/platform.h"
+#include "runtime/src/platform/platform.h"
 
 namespace forms::detail {
 
