@@ -3,6 +3,7 @@ dark green and the button text colour, and the game goes on behind it."""
 
 import time
 
+import driver
 import player
 import x11
 
@@ -27,7 +28,7 @@ def address_colour(frame, corner):
 
 
 def test_about(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     game = program.press_start()
     p = player.Player(s, game)
     first = p.settle()

@@ -15,6 +15,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib
 import pyatspi
 
+import driver
 import player
 import x11
 
@@ -159,7 +160,7 @@ def test_accessible(s, binary):
     os.environ.pop("AT_SPI_BUS_ADDRESS", None)
     s.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     reader = Reader(s)
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     reader.application()
     check_welcome(reader, program)
 

@@ -5,6 +5,7 @@ with no bus to reach for assistive technology it goes without, quietly."""
 
 import os
 
+import driver
 import player
 import x11
 
@@ -21,7 +22,7 @@ def test_bare(s, binary):
     # is named on each of its blocks only by full unwinding.
     if "ASAN_OPTIONS" in s.env:
         s.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     game = program.press_start()
     p = player.Player(s, game)
     p.first_state()

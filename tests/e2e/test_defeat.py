@@ -4,12 +4,13 @@ score "-1"."""
 
 import time
 
+import driver
 import player
 import x11
 
 
 def test_defeat(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     game = program.press_start()
     p = player.Player(s, game)
     first = p.settle()

@@ -7,6 +7,7 @@ longer has are its own business)."""
 
 import time
 
+import driver
 import player
 import x11
 
@@ -17,7 +18,7 @@ def destroy(s, window):
 
 
 def test_destroyed(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
 
     [about] = program.open_about()
     destroy(s, about)

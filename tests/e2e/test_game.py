@@ -8,6 +8,7 @@ maximised."""
 import re
 import time
 
+import driver
 import player
 import x11
 
@@ -25,7 +26,7 @@ def maximised(s, program, game):
 
 
 def test_game(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     game = program.press_start()
     s.screenshot("game")
 

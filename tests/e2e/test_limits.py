@@ -12,6 +12,7 @@ import os
 import re
 import resource
 
+import driver
 import player
 import x11
 
@@ -63,7 +64,7 @@ def declines(s, binary, what, soft, hard, needs):
 
 def plays(s, binary, what, soft, hard, needs):
     limits = [(what[1], (bytes_of(what, soft), bytes_of(what, hard)))]
-    program = player.Program(s, binary, start=lambda: s.start(binary, limits=limits, env=ACCESSIBLE))
+    program = driver.Program(s, binary, start=lambda: s.start(binary, limits=limits, env=ACCESSIBLE))
     program.open_about()
     game = program.press_start()
     p = player.Player(s, game)

@@ -9,6 +9,7 @@ import os
 import random
 import time
 
+import driver
 import player
 import x11
 
@@ -79,7 +80,7 @@ def test_monkey(s, binary):
     seed = int(os.environ.get("E2E_SEED", "25"))
     s.say(f"seed {seed}")
     rng = random.Random(seed)
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     monkey = Monkey(s, program, rng)
 
     def on_start_or_menu(x, y):

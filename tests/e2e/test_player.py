@@ -6,6 +6,7 @@ starts at "0" and a ball ends it. The about window opens during a game, which go
 
 import subprocess
 
+import driver
 import player
 import x11
 
@@ -64,7 +65,7 @@ def won(s, program, game):
 
 
 def test_player(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
 
     # The first game, won. A ball may end it by bad luck before the score has grown: then the
     # game window is closed and a new game begun.

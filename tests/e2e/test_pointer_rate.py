@@ -8,6 +8,7 @@ import ctypes
 import signal
 import time
 
+import driver
 import player
 import x11
 
@@ -29,7 +30,7 @@ def burst(d, x, y):
 
 
 def test_pointer_rate(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     game = program.press_start()
     p = player.Player(s, game)
     p.first_state()

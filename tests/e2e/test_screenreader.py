@@ -12,6 +12,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
 
+import driver
 import player
 import screenreader
 import test_player
@@ -104,7 +105,7 @@ def test_screenreader(s, binary):
 
 
 def play(s, binary, reader):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     reader.wait_spoken(heard(says("C'est parti !", BUTTON)), 0, 30, "the welcome window was not heard")
 
     # The game opens from the keyboard: its window, then that the game starts and its score.

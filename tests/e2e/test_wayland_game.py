@@ -11,6 +11,7 @@ import os
 import re
 import time
 
+import driver
 import player
 import wayland
 
@@ -52,10 +53,10 @@ def own_title_bar(program, frame, surface):
     """Whether the runtime's title bar is seen at the top of the window's surface: the window
     colour across it, and ink where its close cross stands."""
     x, y, w, _ = surface
-    bar = wayland.OWN_TITLE_BAR
+    bar = driver.OWN_TITLE_BAR
     cx, cy = program.button((x, y + bar["bar"], w, 0), "close", decoration=bar)
     return (frame.pixel(x + w // 2, y + 2) == program.bar and frame.pixel(x + 2, y + bar["bar"] - 2) == program.bar
-            and all(wayland.dark(frame.pixel(round(cx + dx), round(cy + dy))) for dx, dy in wayland.CROSS))
+            and all(driver.dark(frame.pixel(round(cx + dx), round(cy + dy))) for dx, dy in driver.CROSS))
 
 
 def check_sway_title_bars(s, program):
@@ -85,13 +86,13 @@ def check_sway_title_bars(s, program):
 def test_wayland_game(s, binary):
     # The Wayland requests that the program makes, as libwayland writes them, to count its requests
     # to be maximised.
-    program = wayland.Program(s, binary, env={"WAYLAND_DEBUG": "client"})
+    program = driver.Program(s, binary, env={"WAYLAND_DEBUG": "client"})
     x, y, width, height = program.welcome
     # Nothing here draws with OpenGL: a toolkit that draws its title bars without it (Qt 6.8 and
     # later) has no reason to load a driver.
-    driver, qt = opengl_driver(s.program.pid)
+    gl, qt = opengl_driver(s.program.pid)
     assert qt, "the program's Qt library is not to be found in its mappings"
-    assert qt < (6, 8) or not driver, f"the program loaded an OpenGL driver it never uses: {driver}"
+    assert qt < (6, 8) or not gl, f"the program loaded an OpenGL driver it never uses: {gl}"
     shot = s.screenshot("welcome")
     assert 10 <= program.menu <= 40, f"a menu bar of {program.menu} pixels"
     if hasattr(s, "stacking"):

@@ -6,17 +6,18 @@ window and, where the compositor minimises windows by a shortcut, back from mini
 scripted player wins the game; the welcome window comes forward when "Gagné!" closes (making it
 Visible); "C'est parti !" shows the won game again; "quitter" ends the program."""
 
+import driver
 import test_about
 import test_player
 import wayland
 
 
 def test_wayland_player(s, binary):
-    program = wayland.Program(s, binary)
+    program = driver.Program(s, binary)
     about = program.open_about()
     program.raise_welcome()
     game = program.press_start()
-    assert program.find(wayland.ABOUT) is None, "the about window is seen over the game window"
+    assert program.find(driver.ABOUT) is None, "the about window is seen over the game window"
 
     # The about window, under the game window, comes forward, blinking.
     program.raise_welcome()
@@ -50,11 +51,11 @@ def test_wayland_player(s, binary):
     tally = test_player.player.Tally()
     gagne = []
     test_player.play_to_win(s, program, game, p, tally,
-                            wins=lambda: gagne.append(program.find(wayland.GAGNE)) or gagne[-1])
+                            wins=lambda: gagne.append(program.find(driver.GAGNE)) or gagne[-1])
     assert tally.score == 102, tally.score
     s.rest_pointer()
     s.wait(lambda: not program.game_on_top(), 5, "the game window is still shown after the win")
-    gagne = program.wait_window(wayland.GAGNE)
+    gagne = program.wait_window(driver.GAGNE)
     s.screenshot("won")
 
     # "Gagné!" closes; its Unload makes the welcome window Visible, which brings it forward: in
@@ -62,7 +63,7 @@ def test_wayland_player(s, binary):
     # elsewhere.
     program.close(gagne)
     s.rest_pointer()
-    s.wait(lambda: not program.find(wayland.GAGNE), 5, "\"Gagné!\" did not close")
+    s.wait(lambda: not program.find(driver.GAGNE), 5, "\"Gagné!\" did not close")
     s.wait(program.welcome_on_top, 5, "the welcome window did not come forward when \"Gagné!\" closed")
     if s.ACTIVATES:
         assert program.welcome == stood, f"the welcome window moved from {stood} to {program.welcome}"

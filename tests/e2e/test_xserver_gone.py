@@ -4,12 +4,13 @@ leak report: what the program holds when it is cut off is reachable, or freed)."
 
 import signal
 
+import driver
 import player
 import x11
 
 
 def test_xserver_gone(s, binary):
-    program = player.Program(s, binary)
+    program = driver.Program(s, binary)
     program.open_about()
     game = program.press_start()
     player.Player(s, game).first_state()
