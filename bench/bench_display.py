@@ -5,7 +5,7 @@ start-up, peak memory and the delay from the pointer to the screen. Every figure
 a baseline program measured in the same run, the two taking turns, each pair repeated; see
 bench/README.md. Run by hand, never by the test suite:
 
-    /usr/bin/python3 bench/bench_display.py [BUILD_DIR] [--pairs N] [--seconds S] [--only FIGURE]
+    PYTHONPATH=tests/e2e /usr/bin/python3 bench/bench_display.py [BUILD_DIR] [--pairs N] [--seconds S] [--only FIGURE]
 
 The Wayland figures run the same game on weston, nested in Xvfb as in the end-to-end tests,
 against the game on Xvfb + openbox, both sessions alive at once and measured in turns; and the
@@ -25,9 +25,13 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import wayland  # noqa: E402
-import x11  # noqa: E402
+# The end-to-end tests' sessions (tests/e2e, on PYTHONPATH): Xvfb + openbox, and the nested
+# Wayland compositors.
+try:
+    import wayland
+    import x11
+except ModuleNotFoundError as e:
+    sys.exit(f"bench_display: {e}: run it with PYTHONPATH=tests/e2e (bench/README.md)")
 
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -556,14 +560,14 @@ class Bench:
 
     def wayland_startup_figures(self):
         """The game's start on weston against its start on X11, the two sessions taking turns."""
-        x11 = Session(self.size, self.outdir)
-        wayland = WaylandSession(self.size, self.outdir)
+        openbox = Session(self.size, self.outdir)
+        weston = WaylandSession(self.size, self.outdir)
         try:
-            on_x11, on_wayland = self.pairs(lambda: self.startup(x11, self.game),
-                                            lambda: self.wayland_startup(wayland))
+            on_x11, on_wayland = self.pairs(lambda: self.startup(openbox, self.game),
+                                            lambda: self.wayland_startup(weston))
         finally:
-            wayland.close()
-            x11.close()
+            weston.close()
+            openbox.close()
         print("Start-up of the game on Wayland (weston, to its first frame with the welcome window) against X11 "
               "(Xvfb + openbox, to the welcome window's map), and peak RSS 1 s later:")
         print(f"  start-up  weston {fmt([w for w, _ in on_wayland], ' ms', 1)}   x11 "
