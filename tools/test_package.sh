@@ -33,7 +33,7 @@ fi
 echo "== install"
 "${apt[@]}" install "$deb" >/dev/null
 status=0
-/usr/bin/python3 "$root/tests/install/test_installed_window.py" --installed /usr "$root/build-package/test-out" || status=1
+PYTHONPATH="$root/tests/e2e" /usr/bin/python3 "$root/tests/install/test_installed_window.py" --installed /usr "$root/build-package/test-out" || status=1
 
 echo "== purge"
 "${apt[@]}" purge ivrandel >/dev/null

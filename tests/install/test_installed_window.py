@@ -4,6 +4,8 @@ a desktop groups the window under the entry's icon.
 
     test_installed_window.py CMAKE BUILD_DIR OUTDIR
     test_installed_window.py --installed PREFIX OUTDIR   (what a package installed)
+
+with the end-to-end harness on PYTHONPATH (tests/e2e).
 """
 
 import os
@@ -12,10 +14,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-import staging  # noqa: E402
-import x11  # noqa: E402
+import staging
+import x11
 
 
 def icons(session, window):
