@@ -11,11 +11,11 @@
 
 #include "runtime/form.h"
 #include "runtime/src/accessible.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/scheduler.h"
 #include "runtime/src/surface.h"
 #include "runtime/src/text.h"
-#include "runtime/src/window.h"
 
 // What a window shows, told to assistive technology. Buttons and menus are widgets of their own
 // and the toolkit speaks for them; the labels, images and picture boxes are only drawn on the

@@ -8,9 +8,10 @@
 
 #include "runtime/errors.h"
 #include "runtime/form.h"
-#include "runtime/src/changes.h"
-#include "runtime/src/dispatch.h"
+#include "runtime/src/app_dispatch.h"
+#include "runtime/src/controls_widgets.h"
 #include "runtime/src/display/display.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/limits.h"
 #include "runtime/src/options.h"
 #include "runtime/src/platform/platform.h"
@@ -19,7 +20,6 @@
 #include "runtime/src/startup.h"
 #include "runtime/src/text.h"
 #include "runtime/src/warmup.h"
-#include "runtime/src/window.h"
 #include "runtime/testing.h"
 
 namespace forms {

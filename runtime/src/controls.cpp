@@ -6,16 +6,16 @@
 
 #include "runtime/form.h"
 #include "runtime/src/accessible.h"
-#include "runtime/src/changes.h"
-#include "runtime/src/dispatch.h"
+#include "runtime/src/app_dispatch.h"
+#include "runtime/src/controls_widgets.h"
 #include "runtime/src/display/display.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/scheduler.h"
 #include "runtime/src/surface.h"
 #include "runtime/src/text.h"
-#include "runtime/src/window.h"
 
 namespace forms {
 

@@ -6,15 +6,15 @@
 
 #include "runtime/form.h"
 #include "runtime/src/accessible.h"
-#include "runtime/src/changes.h"
-#include "runtime/src/dispatch.h"
+#include "runtime/src/app_dispatch.h"
+#include "runtime/src/controls_widgets.h"
 #include "runtime/src/display/display.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/scheduler.h"
 #include "runtime/src/surface.h"
 #include "runtime/src/text.h"
-#include "runtime/src/window.h"
 
 // A window's life: loaded, shown, unloaded.
 

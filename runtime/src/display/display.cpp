@@ -4,8 +4,8 @@
 
 #include "runtime/form.h"
 #include "runtime/src/display/display.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/surface.h"
-#include "runtime/src/window.h"
 
 namespace forms::detail {
 

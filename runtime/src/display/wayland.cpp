@@ -11,7 +11,7 @@
 #include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/display/wayland_connection.h"
 #include "runtime/src/display/wayland_decoration.h"
-#include "runtime/src/window.h"
+#include "runtime/src/form_window.h"
 
 namespace forms::detail {
 

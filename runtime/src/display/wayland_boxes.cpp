@@ -32,11 +32,11 @@
 #include "runtime/form.h"
 #include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/display/wayland_connection.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/surface.h"
-#include "runtime/src/window.h"
 
 namespace forms::detail {
 

@@ -13,7 +13,7 @@
 #include "runtime/form.h"
 #include "runtime/src/display/choose.h"
 #include "runtime/src/display/x11.h"
-#include "runtime/src/window.h"
+#include "runtime/src/form_window.h"
 
 namespace forms::detail {
 

@@ -27,10 +27,10 @@
 
 #include "runtime/form.h"
 #include "runtime/src/display/x11.h"
+#include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/surface.h"
-#include "runtime/src/window.h"
 
 namespace forms::detail::x11 {
 

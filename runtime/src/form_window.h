@@ -1,6 +1,6 @@
 #pragma once
 
-// A window's top-level widget.
+// A window's top-level widget (form.cpp).
 
 #include <QMainWindow>
 #include <memory>
@@ -17,7 +17,7 @@ struct Window : QMainWindow {
     FormBase& form;
     QWidget* surface = nullptr; // the client area, below the menu bar (surface.h)
     bool shownOnce = false;
-    // What the windowing system keeps for this window, if anything (display.h).
+    // What the windowing system keeps for this window, if anything (display/display.h).
     std::unique_ptr<WindowData> displayData;
 
 protected:
