@@ -321,6 +321,13 @@ ServerBoxes* boxesOf(const Window& window)
 
 } // namespace
 
+void send()
+{
+    if (queued)
+        xcb_flush(connection);
+    queued = false;
+}
+
 std::unique_ptr<WindowData> serverBoxes(Window& window)
 {
     return std::make_unique<ServerBoxes>(window);
@@ -364,13 +371,6 @@ void serverBoxMoved(Window& window, const QRect& before, const QRect& now)
     // drawn after it.
     if (ServerBoxes& boxes = *boxesOf(window); boxes.started)
         boxes.moved(before, now);
-}
-
-void send()
-{
-    if (queued)
-        xcb_flush(connection);
-    queued = false;
 }
 
 } // namespace forms::detail::x11
