@@ -8,6 +8,7 @@
 
 #include "runtime/form.h"
 #include "runtime/src/app_dispatch.h"
+#include "runtime/src/boxes.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/drawing.h"
 #include "runtime/src/form_window.h"
@@ -19,7 +20,7 @@
 
 // A window's client area: it draws the background, the labels and the images, and the picture
 // boxes unless the display draws them, and sends pointer motion to the topmost shown control
-// under the pointer.
+// under the pointer, in the order and with the boxes' looks of boxes.cpp.
 
 namespace forms::detail {
 
@@ -82,17 +83,18 @@ int shift(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
-// A picture box as the surface paints it: its back colour, its picture, its border.
+// A picture box as the surface paints it: its look over its device pixels.
 void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box, const QRegion& region)
 {
+    const Look look = lookOf(box);
     const QRect r = surfaceRect(box);
     const QRectF clip = logicalOfDevice(surface, deviceRect(surface, r));
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
-    painter.fillRect(clip, resolve(box.backColor));
-    drawPictureIn(painter, surface, r.topLeft(), box.picture, region);
-    if (box.borderStyle != 0) {
-        painter.setPen(resolve(colour::windowText));
+    painter.fillRect(clip, look.fill);
+    drawPictureIn(painter, surface, r.topLeft(), look.picture, region);
+    if (look.border) {
+        painter.setPen(*look.border);
         painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
     painter.restore();
@@ -108,37 +110,11 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-    // The labels and images, bottom first: labels lie under images so that every picture stays
-    // whole, and within each kind a later control lies above an earlier one.
-    template <class Visit> void eachDrawn(Visit visit) const
+    // The topmost shown control under the pointer at a device pixel of the window, of those
+    // that `kinds` takes.
+    template <class Kinds> Control* topmostAt(const QPoint& pixel, Kinds kinds) const
     {
-        for (Control::Kind kind : {Control::Kind::label, Control::Kind::image})
-            for (Control* c : form_.controls())
-                if (c->kind() == kind)
-                    visit(*c);
-    }
-
-    // The topmost shown label or image under the pointer at a device pixel of the window.
-    Control* topmostAt(const QPoint& pixel) const
-    {
-        Control* top = nullptr;
-        eachDrawn([&](Control& c) {
-            if (shown(c) && covers(*this, surfaceRect(c), pixel))
-                top = &c;
-        });
-        return top;
-    }
-
-    // The picture box under the pointer, if any: picture boxes lie above labels and images, and
-    // the last one made lies on top.
-    PictureBox* boxAt(const QPoint& pixel) const
-    {
-        PictureBox* top = nullptr;
-        for (Control* c : form_.controls())
-            if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c)
-                && covers(*this, surfaceRect(*c), pixel))
-                top = static_cast<PictureBox*>(c);
-        return top;
+        return topmost(form_, [&](const Control& c) { return kinds(c) && covers(*this, surfaceRect(c), pixel); });
     }
 
     void motion(const QPointF& pos, const QMouseEvent& event)
@@ -147,8 +123,11 @@ public:
         if (!realMotion(pointer.global))
             return;
         const int b = buttons(event.buttons()), s = shift(event.modifiers());
-        const QPoint pixel = pointer.pixel;
-        if (PictureBox* box = boxAt(pixel)) {
+        Control* c = topmostAt(pointer.pixel, [](const Control&) { return true; });
+        if (!c)
+            return;
+        if (c->kind() == Control::Kind::pictureBox) {
+            auto* box = static_cast<PictureBox*>(c);
             if (!pace_.counts(*box, event.timestamp()))
                 return;
             const QPointF at = pos - QPointF(surfaceRect(*box).topLeft());
@@ -157,9 +136,6 @@ public:
                 dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
             return;
         }
-        Control* c = topmostAt(pixel);
-        if (!c)
-            return;
         const MouseMoveHandler& handler = c->kind() == Control::Kind::image ? static_cast<Image*>(c)->onMouseMove
                                                                             : static_cast<Label*>(c)->onMouseMove;
         if (!handler || !pace_.counts(*c, event.timestamp()))
@@ -174,31 +150,32 @@ protected:
         QPainter p(this);
         // Rectangle by rectangle: two balls far apart leave two small strips to fill, not the
         // large rectangle that bounds them.
-        fillRegion(p, *this, event->region(), resolve(form_.layout.backColor));
-        eachDrawn([&](Control& c) {
-            const QRect r = surfaceRect(c);
-            if (!shown(c) || !event->region().intersects(logicalBounds(*this, r)))
-                return;
-            if (c.kind() == Control::Kind::image) {
-                drawPictureIn(p, *this, r.topLeft(), static_cast<Image&>(c).picture, event->region());
-                return;
+        fillRegion(p, *this, event->region(), surfaceColour(form_));
+        // The picture boxes last, unless the display draws them.
+        const bool boxesHere = !display().drawsBoxes(*form_.window());
+        for (Control* c : stacked(form_)) {
+            const QRect r = surfaceRect(*c);
+            if (!event->region().intersects(logicalBounds(*this, r)))
+                continue;
+            if (c->kind() == Control::Kind::pictureBox) {
+                if (boxesHere)
+                    paintBox(p, *this, static_cast<PictureBox&>(*c), event->region());
+                continue;
             }
-            const auto& label = static_cast<Label&>(c);
+            if (c->kind() == Control::Kind::image) {
+                drawPictureIn(p, *this, r.topLeft(), static_cast<Image&>(*c).picture, event->region());
+                continue;
+            }
+            const auto& label = static_cast<Label&>(*c);
             p.save();
             p.setClipRect(r);
             if (label.BackStyle.stored() != 0)
                 p.fillRect(r, resolve(label.BackColor.stored()));
             p.setPen(resolve(label.ForeColor.stored()));
-            p.setFont(c.native()->font);
+            p.setFont(c->native()->font);
             drawCaption(p, r, qstring(label.Caption.stored()));
             p.restore();
-        });
-        if (display().drawsBoxes(*form_.window()))
-            return;
-        for (Control* c : form_.controls())
-            if (c->kind() == Control::Kind::pictureBox && shown(*c)
-                && event->region().intersects(logicalBounds(*this, surfaceRect(*c))))
-                paintBox(p, *this, static_cast<PictureBox&>(*c), event->region());
+        }
     }
 
     void mouseMoveEvent(QMouseEvent* event) override { motion(event->position(), *event); }
@@ -207,7 +184,9 @@ protected:
     {
         if (event->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(event);
-            Control* c = topmostAt(pointerAt(*this, help->pos(), help->globalPos()).pixel);
+            // A label's or an image's tip, which a picture box over it leaves as it is.
+            Control* c = topmostAt(pointerAt(*this, help->pos(), help->globalPos()).pixel,
+                [](const Control& under) { return under.kind() != Control::Kind::pictureBox; });
             const std::string* tip = nullptr;
             if (c && c->kind() == Control::Kind::image)
                 tip = &static_cast<Image*>(c)->ToolTipText;

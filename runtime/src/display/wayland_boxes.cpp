@@ -12,13 +12,13 @@
 // the window's surface with no new buffer, and the compositor puts the pixels together. A box
 // that stands out of the surface (a ball above the top edge of the play field) shows only its part
 // on the surface, from a buffer of that part, as a child widget would be clipped. The toolkit
-// paints the window without its boxes.
+// paints the window without its boxes. The looks and their order are those of boxes.cpp, whoever
+// draws them.
 //
 // The runtime reaches the compositor on the toolkit's connection (display/wayland_connection.cpp).
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -30,11 +30,10 @@
 #include <wayland-client.h>
 
 #include "runtime/form.h"
+#include "runtime/src/boxes.h"
 #include "runtime/src/display/wayland_boxes.h"
 #include "runtime/src/display/wayland_connection.h"
 #include "runtime/src/form_window.h"
-#include "runtime/src/native.h"
-#include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/surface.h"
 
@@ -116,23 +115,6 @@ private:
         delete this;
     }
 };
-
-// A picture box as the surface would paint it, at its size in device pixels.
-QImage lookOf(const PictureBox& box, QSize size, qreal ratio)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(resolve(box.backColor));
-    QPainter p(&image);
-    const QPixmap& drawn = ratio == 1 ? pixmap(box.picture) : pixmap(box.picture, ratio);
-    // The rendition one to one from its corner, as the surface draws it.
-    p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), drawn, QRectF(QPointF(0, 0), QSizeF(size)));
-    if (box.borderStyle != 0) {
-        p.scale(ratio, ratio);
-        p.setPen(resolve(colour::windowText));
-        p.drawRect(QRect(QPoint(0, 0), surfaceRect(box).size()).adjusted(0, 0, -1, -1));
-    }
-    return image;
-}
 
 struct CompositorBoxes;
 std::vector<CompositorBoxes*> all;
@@ -228,11 +210,9 @@ struct CompositorBoxes : WindowData, QObject {
         const Connection& c = *connection();
         parent = surface;
         wl_region* none = wl_compositor_create_region(c.compositor);
-        for (Control* control : window.form.controls()) {
-            if (control->kind() != Control::Kind::pictureBox || !control->native())
-                continue;
+        for (const PictureBox* box : allBoxes(window.form)) {
             Box b;
-            b.control = static_cast<const PictureBox*>(control);
+            b.control = box;
             b.surface = wl_compositor_create_surface(c.compositor);
             // The pointer passes through to the window's surface.
             wl_surface_set_input_region(b.surface, none);
@@ -286,7 +266,7 @@ struct CompositorBoxes : WindowData, QObject {
             return;
         }
         if (b.look.size() != at.size() || b.lookRatio != ratio) {
-            b.look = lookOf(*b.control, at.size(), ratio);
+            b.look = rendered(lookOf(*b.control), at.size(), ratio, surfaceRect(*b.control).size());
             b.lookRatio = ratio;
             if (b.whole)
                 b.whole->retire();
@@ -343,9 +323,7 @@ struct CompositorBoxes : WindowData, QObject {
             // The toolkit paints them, then.
             onCompositor = false;
             detach();
-            for (Control* c : window.form.controls())
-                if (c->kind() == Control::Kind::pictureBox && c->native())
-                    updateSurface(window.form, c->native()->painted);
+            toolkitPaintsBoxes(window.form);
             return;
         }
         if (!parent) {
@@ -389,12 +367,7 @@ struct CompositorBoxes : WindowData, QObject {
             return false;
         if (event->type() == QEvent::Hide && parent)
             detach();
-        else if (event->type() == QEvent::Expose && onCompositor) {
-            watched->event(event);
-            flushed();
-            return true;
-        }
-        return false;
+        return onCompositor && boxesAfterExpose(window, watched, event);
     }
 };
 
@@ -407,10 +380,7 @@ CompositorBoxes* boxesOf(const Window& window)
 
 std::unique_ptr<WindowData> compositorBoxes(Window& window)
 {
-    const auto& controls = window.form.controls();
-    if (std::none_of(controls.begin(), controls.end(),
-            [](Control* c) { return c->kind() == Control::Kind::pictureBox; })
-        || !connection())
+    if (!hasBoxes(window.form) || !connection())
         return nullptr;
     return std::make_unique<CompositorBoxes>(window);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/form.h"
+#include "runtime/src/boxes.h"
 #include "runtime/src/display/choose.h"
 #include "runtime/src/display/x11.h"
 #include "runtime/src/form_window.h"
@@ -36,9 +37,7 @@ public:
 
     void windowLoaded(Window& window) override
     {
-        const auto& all = window.form.controls();
-        if (connection
-            && std::any_of(all.begin(), all.end(), [](Control* c) { return c->kind() == Control::Kind::pictureBox; }))
+        if (connection && hasBoxes(window.form))
             window.displayData = serverBoxes(window);
     }
 

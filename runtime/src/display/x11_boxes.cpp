@@ -11,13 +11,12 @@
 // paints the window without its boxes, and after it has put any part of it on the screen the
 // boxes are copied back on top. On Wayland the compositor draws them (display/wayland_boxes.cpp);
 // elsewhere (the tests' offscreen platform) the surface paints the boxes above its labels and
-// images.
+// images. The looks and their order are those of boxes.cpp, whoever draws them.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -26,9 +25,9 @@
 #include <vector>
 
 #include "runtime/form.h"
+#include "runtime/src/boxes.h"
 #include "runtime/src/display/x11.h"
 #include "runtime/src/form_window.h"
-#include "runtime/src/native.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/surface.h"
 
@@ -131,7 +130,7 @@ struct ServerBoxes : WindowData, QObject {
         offset = window.surface->mapTo(&window, QPoint());
         surface = device(window.surface->rect());
         // The fills are in the surface's colour, set once on the graphics context.
-        if (const uint32_t colour = resolve(window.form.layout.backColor).rgb() & 0xffffff; colour != background) {
+        if (const uint32_t colour = surfaceColour(window.form).rgb() & 0xffffff; colour != background) {
             background = colour;
             xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &background);
         }
@@ -156,8 +155,7 @@ struct ServerBoxes : WindowData, QObject {
         }
     }
 
-    // A box as the surface would paint it, or an image's picture over the surface's colour, at its
-    // size in device pixels, kept on the server.
+    // A box's look, or an image's, at its size in device pixels, kept on the server.
     const Look& look(const Control& c, const QSize& size)
     {
         Look& l = looks[&c];
@@ -165,22 +163,9 @@ struct ServerBoxes : WindowData, QObject {
             return l;
         if (l.pixmap)
             xcb_free_pixmap(connection, l.pixmap);
-        const bool isBox = c.kind() == Control::Kind::pictureBox;
-        const auto* box = isBox ? &static_cast<const PictureBox&>(c) : nullptr;
-        const Picture picture = isBox ? box->picture : static_cast<const Image&>(c).picture;
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(isBox ? resolve(box->backColor) : resolve(window.form.layout.backColor));
-        {
-            QPainter p(&image);
-            const QPixmap& drawn = ratio == 1 ? pixmap(picture) : pixmap(picture, ratio);
-            // The rendition one to one from its corner, as the surface draws it.
-            p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size)), drawn, QRectF(QPointF(0, 0), QSizeF(size)));
-            if (isBox && box->borderStyle != 0) {
-                p.scale(ratio, ratio);
-                p.setPen(resolve(colour::windowText));
-                p.drawRect(QRect(QPoint(0, 0), surfaceRect(c).size()).adjusted(0, 0, -1, -1));
-            }
-        }
+        const QImage image = c.kind() == Control::Kind::pictureBox
+            ? rendered(lookOf(static_cast<const PictureBox&>(c)), size, ratio, surfaceRect(c).size())
+            : rendered(lookOf(static_cast<const Image&>(c), surfaceColour(window.form)), size, ratio, {});
         l = {size, ratio, xcb_generate_id(connection)};
         xcb_create_pixmap(connection, 24, l.pixmap, id, uint16_t(size.width()), uint16_t(size.height()));
         put(l.pixmap, image);
@@ -213,10 +198,9 @@ struct ServerBoxes : WindowData, QObject {
     // The shown boxes that meet either rectangle, bottom first, whole.
     void copyOver(const QRect& one, const QRect& other)
     {
-        for (Control* c : window.form.controls())
-            if (c->kind() == Control::Kind::pictureBox && c->native() && shown(*c))
-                if (const QRect d = device(surfaceRect(*c)); d.intersects(one) || d.intersects(other))
-                    copy(static_cast<const PictureBox&>(*c), d);
+        for (const PictureBox* box : shownBoxes(window.form))
+            if (const QRect d = device(surfaceRect(*box)); d.intersects(one) || d.intersects(other))
+                copy(*box, d);
     }
 
     // Whether the server can draw what lies under the boxes there: the surface's colour and
@@ -254,13 +238,11 @@ struct ServerBoxes : WindowData, QObject {
             xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
             queued = true;
             // Images in layout order, a later one over an earlier one, as the surface paints them.
-            for (Control* c : window.form.controls())
-                if (c->kind() == Control::Kind::image && c->native() && shown(*c)) {
-                    const auto& image = static_cast<const Image&>(*c);
-                    const QRect at = pictureRect(image);
-                    for (const xcb_rectangle_t& r : plain)
-                        copyPart(image, at, QRect(r.x, r.y, r.width, r.height));
-                }
+            for (const Image* image : shownImages(window.form)) {
+                const QRect at = pictureRect(*image);
+                for (const xcb_rectangle_t& r : plain)
+                    copyPart(*image, at, QRect(r.x, r.y, r.width, r.height));
+            }
         }
         copyOver(was, is);
     }
@@ -304,12 +286,7 @@ struct ServerBoxes : WindowData, QObject {
     // handling runs first, then the boxes go back on top.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (onServer && watched == static_cast<QObject*>(window.windowHandle()) && event->type() == QEvent::Expose) {
-            watched->event(event);
-            display().windowFlushed(window);
-            return true;
-        }
-        return false;
+        return onServer && boxesAfterExpose(window, watched, event);
     }
 };
 
@@ -348,9 +325,7 @@ void serverBoxesFlushed(Window& window)
         if (!boxes.usable()) {
             // The toolkit paints them, then.
             boxes.onServer = false;
-            for (Control* c : window.form.controls())
-                if (c->kind() == Control::Kind::pictureBox && c->native())
-                    updateSurface(window.form, c->native()->painted);
+            toolkitPaintsBoxes(window.form);
             return;
         }
         boxes.started = true;
