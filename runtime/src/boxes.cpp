@@ -94,6 +94,14 @@ bool hasBoxes(const FormBase& form)
     return std::any_of(all.begin(), all.end(), [](Control* c) { return c->kind() == Control::Kind::pictureBox; });
 }
 
+void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now)
+{
+    if (display().drawsBoxes(window))
+        return display().boxMoved(window, box, before, now);
+    updateSurface(window.form, before);
+    updateSurface(window.form, now);
+}
+
 void toolkitPaintsBoxes(FormBase& form)
 {
     for (const PictureBox* box : allBoxes(form))

@@ -66,6 +66,10 @@ std::vector<const PictureBox*> allBoxes(const FormBase& form);
 // Whether the form has picture boxes, which a display may draw; asked before they are built.
 bool hasBoxes(const FormBase& form);
 
+// A box drawn at `before` is now at `now` (logical rectangles on the surface, empty where hidden):
+// the display moves it where it draws the window's boxes, else the surface repaints both places.
+void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now);
+
 // A display that cannot draw the window's boxes after all leaves them to the toolkit, which
 // paints them where they were last placed.
 void toolkitPaintsBoxes(FormBase& form);

@@ -7,6 +7,7 @@
 #include "runtime/form.h"
 #include "runtime/src/accessible.h"
 #include "runtime/src/app_dispatch.h"
+#include "runtime/src/boxes.h"
 #include "runtime/src/controls_widgets.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/form_window.h"
@@ -183,7 +184,7 @@ void apply(Control& c)
         Native* n = c.native();
         const QRect now = shown(c) ? surfaceRect(c) : QRect();
         if (Window* w = c.form().window())
-            display().boxMoved(*w, c, n->painted, now);
+            boxMoved(*w, c, n->painted, now);
         n->painted = now;
         break;
     }

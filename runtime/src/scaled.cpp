@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/src/display/display.h"
 #include "runtime/src/resources.h"
 
 // Pictures on screens that scale their pixels. Places stay in logical pixels; a picture's
@@ -76,22 +75,29 @@ QRectF logicalOfDevice(const QWidget& widget, const QRect& device)
     return QRectF(QPointF(device.topLeft()) / ratio - offset, QSizeF(device.size()) / ratio);
 }
 
-Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, quint64 time)
+QPointF inWindow(const QWidget& widget, QPointF pos)
+{
+    return pos + QPointF(offsetInWindow(widget));
+}
+
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, std::optional<DevicePosition> known)
 {
     const qreal ratio = widget.devicePixelRatioF();
     if (ratio == 1) {
         // A position between pixels lies on the pixel it floors to, as the pictures are drawn.
         const QPoint pixel(int(std::floor(pos.x())), int(std::floor(pos.y())));
-        return {pixel + offsetInWindow(widget), globalPos};
+        return {pixel + offsetInWindow(widget), globalPos, pos};
     }
-    // Where the toolkit rounds the pointer's device pixel, the display may know it.
-    if (const auto pointer = display().devicePointer(widget, pos + QPointF(offsetInWindow(widget)), time))
-        return *pointer;
+    // The device position that the display knows, where the toolkit rounds it away.
+    if (known) {
+        const QPoint pixel(int(std::floor(known->device.x())), int(std::floor(known->device.y())));
+        return {pixel, known->global, known->device / ratio - QPointF(offsetInWindow(widget))};
+    }
     // Elsewhere the position is taken as the platform gives it, unrounded (as Wayland does). The
     // place on the screen is counted from the pixel too, for a platform that rounds it.
-    const QPointF device = (pos + QPointF(offsetInWindow(widget))) * ratio;
+    const QPointF device = inWindow(widget, pos) * ratio;
     const QPoint pixel(int(std::floor(device.x() + 1e-6)), int(std::floor(device.y() + 1e-6)));
-    return {pixel, QPointF(pixel) + QPointF(widget.window()->geometry().topLeft()) * ratio};
+    return {pixel, QPointF(pixel) + QPointF(widget.window()->geometry().topLeft()) * ratio, pos};
 }
 
 bool covers(const QWidget& widget, const QRect& logical, QPoint pixel)

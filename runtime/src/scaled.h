@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRectF>
 #include <cmath>
+#include <optional>
 
 #include "runtime/picture.h"
 #include "runtime/types.h"
@@ -41,11 +42,19 @@ inline constexpr SizeSteps toolkitSizeSteps = SizeSteps::fromZeroOrMinimum;
 int windowExtent(int logical, qreal ratio, int minimum = 0, SizeSteps steps = toolkitSizeSteps);
 
 // A logical rectangle on a widget lies on whole device pixels of its window: deviceRect gives
-// them. pointerAt is the pointer of an event at pos on the widget (a motion's at its time, any
-// other's, of time 0, where it is now): its device pixel in the window, and its place on the
-// screen, unrounded, to tell real motion by; covers says whether the pixel lies on a rectangle.
+// them. pointerAt is the pointer of an event at pos on the widget: its device pixel in the
+// window, its place on the screen, unrounded, to tell real motion by, and its place on the widget
+// in logical pixels, unrounded, which is the device position at the ratio; covers says whether
+// the pixel lies on a rectangle.
 struct Pointer {
     QPoint pixel;
+    QPointF global;
+    QPointF place;
+};
+// The pointer's device position in a window (unrounded) and on the screen, where the display knows
+// it better than the toolkit, which rounds it to a logical pixel on a scaled screen.
+struct DevicePosition {
+    QPointF device;
     QPointF global;
 };
 // A picture drawn at a logical place fills the device rectangle of its own size with its
@@ -56,7 +65,9 @@ QRect deviceRect(const QRect& logical, qreal ratio, QPoint offset);
 // Device pixels of the window, as a logical rectangle of the widget (the same rectangle at a
 // whole ratio).
 QRectF logicalOfDevice(const QWidget& widget, const QRect& device);
-Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, quint64 time = 0);
+// The widget's logical position pos in logical pixels of its window.
+QPointF inWindow(const QWidget& widget, QPointF pos);
+Pointer pointerAt(const QWidget& widget, QPointF pos, QPointF globalPos, std::optional<DevicePosition> known = {});
 bool covers(const QWidget& widget, const QRect& logical, QPoint pixel);
 void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture);
 QRect logicalBounds(const QWidget& widget, const QRect& logical);

@@ -117,9 +117,20 @@ public:
         return topmost(form_, [&](const Control& c) { return kinds(c) && covers(*this, surfaceRect(c), pixel); });
     }
 
+    // The pointer of an event at pos (a motion's at its time, any other's, of time 0, where it is
+    // now). Where the toolkit rounds its device pixel away on a scaled screen, the display may know
+    // it: asked once, its answer gives the control hit and the place the handler is told alike.
+    Pointer pointerOf(QPointF pos, QPointF globalPos, quint64 time) const
+    {
+        std::optional<DevicePosition> known;
+        if (devicePixelRatioF() != 1)
+            known = display().devicePointer(*this, inWindow(*this, pos), time);
+        return pointerAt(*this, pos, globalPos, known);
+    }
+
     void motion(const QPointF& pos, const QMouseEvent& event)
     {
-        const Pointer pointer = pointerAt(*this, pos, event.globalPosition(), event.timestamp());
+        const Pointer pointer = pointerOf(pos, event.globalPosition(), event.timestamp());
         if (!realMotion(pointer.global))
             return;
         const int b = buttons(event.buttons()), s = shift(event.modifiers());
@@ -130,7 +141,7 @@ public:
             auto* box = static_cast<PictureBox*>(c);
             if (!pace_.counts(*box, event.timestamp()))
                 return;
-            const QPointF at = pos - QPointF(surfaceRect(*box).topLeft());
+            const QPointF at = pointer.place - QPointF(surfaceRect(*box).topLeft());
             const MouseMoveHandler& handler = box->onMouseMove;
             if (handler)
                 dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
@@ -140,7 +151,7 @@ public:
                                                                             : static_cast<Label*>(c)->onMouseMove;
         if (!handler || !pace_.counts(*c, event.timestamp()))
             return;
-        const QPointF at = pos - QPointF(surfaceRect(*c).topLeft());
+        const QPointF at = pointer.place - QPointF(surfaceRect(*c).topLeft());
         dispatch([&] { handler(b, s, float(at.x() * twipsPerPixel), float(at.y() * twipsPerPixel)); });
     }
 
@@ -185,7 +196,7 @@ protected:
         if (event->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(event);
             // A label's or an image's tip, which a picture box over it leaves as it is.
-            Control* c = topmostAt(pointerAt(*this, help->pos(), help->globalPos()).pixel,
+            Control* c = topmostAt(pointerOf(help->pos(), help->globalPos(), 0).pixel,
                 [](const Control& under) { return under.kind() != Control::Kind::pictureBox; });
             const std::string* tip = nullptr;
             if (c && c->kind() == Control::Kind::image)

@@ -5,7 +5,6 @@
 #include "runtime/form.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/form_window.h"
-#include "runtime/src/surface.h"
 
 namespace forms::detail {
 
@@ -26,12 +25,6 @@ void Display::raise(Window& window)
 {
     window.raise();
     window.activateWindow();
-}
-
-void Display::boxMoved(Window& window, Control&, const QRect& before, const QRect& now)
-{
-    updateSurface(window.form, before);
-    updateSurface(window.form, now);
 }
 
 QCursor Display::cursorFor(const QPixmap& rendition, QPoint hotspot, qreal)

@@ -58,18 +58,18 @@ public:
     // The picture boxes.
     // Whether the display draws the window's picture boxes, rather than its surface.
     virtual bool drawsBoxes(const Window&) const { return false; }
-    // A box drawn at `before` is now at `now` (logical rectangles on the surface, empty where
-    // hidden).
-    virtual void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now);
+    // A box that the display draws, drawn at `before`, is now at `now` (logical rectangles on the
+    // surface, empty where hidden).
+    virtual void boxMoved(Window&, Control&, const QRect& /*before*/, const QRect& /*now*/) { }
     // The changes of a batch are applied: what they asked of the display goes at once.
     virtual void changesApplied() { }
 
     // The pointer and the cursor.
-    // The pointer's device pixel in the widget's window, where the toolkit rounds it away on a
+    // The pointer's device position in the widget's window, where the toolkit rounds it away on a
     // scaled screen: that of the motion the toolkit reports at inWindow (logical pixels of the
     // widget's window) at that time, or where the pointer is now for a time of 0. Nothing where
     // the toolkit's own position is exact.
-    virtual std::optional<Pointer> devicePointer(const QWidget&, QPointF /*inWindow*/, quint64 /*time*/)
+    virtual std::optional<DevicePosition> devicePointer(const QWidget&, QPointF /*inWindow*/, quint64 /*time*/)
     {
         return {};
     }

@@ -75,10 +75,8 @@ public:
     void windowShown(Window& window) override { compositorBoxesShown(window); }
     void windowFlushed(Window& window) override { compositorBoxesFlushed(window); }
     bool drawsBoxes(const Window& window) const override { return compositorDrawsBoxes(window); }
-    void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now) override
+    void boxMoved(Window& window, Control& box, const QRect&, const QRect& now) override
     {
-        if (!drawsBoxes(window))
-            return Display::boxMoved(window, box, before, now);
         compositorBoxMoved(window, box, now);
     }
     void changesApplied() override { compositorBoxesSend(); }

@@ -45,16 +45,14 @@ public:
     void windowShown(Window& window) override { serverBoxesShown(window); }
     void windowFlushed(Window& window) override { serverBoxesFlushed(window); }
     bool drawsBoxes(const Window& window) const override { return serverDrawsBoxes(window); }
-    void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now) override
+    void boxMoved(Window& window, Control&, const QRect& before, const QRect& now) override
     {
-        if (!drawsBoxes(window))
-            return Display::boxMoved(window, box, before, now);
         serverBoxMoved(window, before, now);
     }
 
     void changesApplied() override { send(); }
 
-    std::optional<Pointer> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time) override
+    std::optional<DevicePosition> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time) override
     {
         return x11::devicePointer(widget, inWindow, time);
     }

@@ -41,7 +41,7 @@ void send();
 // The pointer: each motion over the program's windows is read from the X server's events from
 // readMotions() on, and devicePointer is the display hook of display.h.
 void readMotions();
-std::optional<Pointer> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time);
+std::optional<DevicePosition> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time);
 
 // The windows of the program that another client destroys are watched from watchGone() on.
 void watchGone();

@@ -111,7 +111,7 @@ void readMotions()
     qApp->installNativeEventFilter(motions);
 }
 
-std::optional<Pointer> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time)
+std::optional<DevicePosition> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time)
 {
     // The toolkit rounds the pointer's device pixel to a logical one, which at a ratio of 2 is
     // the same for two neighbouring device pixels: the X server's event says which one it is.
@@ -121,7 +121,7 @@ std::optional<Pointer> devicePointer(const QWidget& widget, QPointF inWindow, qu
     if (time != 0) {
         if (const auto motion
             = motions->take(xcb_window_t(top->winId()), xcb_timestamp_t(time), inWindow, top->devicePixelRatioF()))
-            return Pointer{QPoint(int(std::floor(motion->at.x())), int(std::floor(motion->at.y()))), motion->onRoot};
+            return DevicePosition{motion->at, motion->onRoot};
     }
     // An event of no motion (a tooltip's), or one whose X event went unseen: where the pointer
     // is now.
@@ -129,7 +129,7 @@ std::optional<Pointer> devicePointer(const QWidget& widget, QPointF inWindow, qu
     xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(connection, cookie, nullptr);
     if (!reply)
         return {};
-    const Pointer pointer{QPoint(reply->win_x, reply->win_y), QPointF(reply->root_x, reply->root_y)};
+    const DevicePosition pointer{QPointF(reply->win_x, reply->win_y), QPointF(reply->root_x, reply->root_y)};
     const bool here = reply->same_screen;
     std::free(reply);
     if (!here)
