@@ -88,12 +88,15 @@ private:
     std::unordered_map<xcb_window_t, std::optional<uint32_t>> gone_;
 };
 
+GoneWatch* watch = nullptr;
+
 } // namespace
 
 void watchGone()
 {
     // Kept for the life of the program, as the display that installs it is.
-    qApp->installNativeEventFilter(new GoneWatch);
+    watch = new GoneWatch;
+    qApp->installNativeEventFilter(watch);
 }
 
 } // namespace forms::detail::x11
