@@ -155,17 +155,16 @@ struct ServerBoxes : WindowData, QObject {
         }
     }
 
-    // A box's look, or an image's, at its size in device pixels, kept on the server.
-    const Look& look(const Control& c, const QSize& size)
+    // What a box or an image shows, at its size in device pixels (a box's border around its
+    // logical size), kept on the server for it.
+    const Look& look(const Control& c, const detail::Look& shows, const QSize& size, const QSize& logical)
     {
         Look& l = looks[&c];
         if (l.pixmap && l.size == size && l.ratio == ratio)
             return l;
         if (l.pixmap)
             xcb_free_pixmap(connection, l.pixmap);
-        const QImage image = c.kind() == Control::Kind::pictureBox
-            ? rendered(lookOf(static_cast<const PictureBox&>(c)), size, ratio, surfaceRect(c).size())
-            : rendered(lookOf(static_cast<const Image&>(c), surfaceColour(window.form)), size, ratio, {});
+        const QImage image = rendered(shows, size, ratio, logical);
         l = {size, ratio, xcb_generate_id(connection)};
         xcb_create_pixmap(connection, 24, l.pixmap, id, uint16_t(size.width()), uint16_t(size.height()));
         put(l.pixmap, image);
@@ -179,12 +178,12 @@ struct ServerBoxes : WindowData, QObject {
     }
 
     // The part of a look that falls in the area, at its place.
-    void copyPart(const Control& c, const QRect& at, const QRect& area)
+    void copyPart(const Control& c, const detail::Look& shows, const QSize& logical, const QRect& at, const QRect& area)
     {
         const QRect part = at & area & surface;
         if (part.isEmpty())
             return;
-        const Look& l = look(c, at.size());
+        const Look& l = look(c, shows, at.size(), logical);
         const QPoint from = part.topLeft() - at.topLeft();
         xcb_copy_area(connection, l.pixmap, id, gc, int16_t(from.x()), int16_t(from.y()), int16_t(part.x()),
             int16_t(part.y()), uint16_t(part.width()), uint16_t(part.height()));
@@ -193,7 +192,7 @@ struct ServerBoxes : WindowData, QObject {
 
     // The box at its place, within the surface as a child window would be: a ball that stands
     // out of the top edge shows only its lower part.
-    void copy(const PictureBox& box, const QRect& at) { copyPart(box, at, at); }
+    void copy(const PictureBox& box, const QRect& at) { copyPart(box, lookOf(box), surfaceRect(box).size(), at, at); }
 
     // The shown boxes that meet either rectangle, bottom first, whole.
     void copyOver(const QRect& one, const QRect& other)
@@ -239,9 +238,10 @@ struct ServerBoxes : WindowData, QObject {
             queued = true;
             // Images in layout order, a later one over an earlier one, as the surface paints them.
             for (const Image* image : shownImages(window.form)) {
+                const detail::Look shows = lookOf(*image, surfaceColour(window.form));
                 const QRect at = pictureRect(*image);
                 for (const xcb_rectangle_t& r : plain)
-                    copyPart(*image, at, QRect(r.x, r.y, r.width, r.height));
+                    copyPart(*image, shows, {}, at, QRect(r.x, r.y, r.width, r.height));
             }
         }
         copyOver(was, is);
