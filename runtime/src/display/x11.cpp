@@ -30,7 +30,7 @@ public:
     {
         connection = c;
         if (connection) {
-            watchGone();
+            goneWatch_ = watchGone();
             readMotions();
         }
     }
@@ -102,6 +102,10 @@ public:
     }
 
     bool hasAccessibilityBridge() const override { return true; }
+
+private:
+    // Kept with the display, for the life of the program.
+    std::unique_ptr<QAbstractNativeEventFilter> goneWatch_;
 };
 
 } // namespace

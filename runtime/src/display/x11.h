@@ -5,6 +5,7 @@
 // (display/x11_boxes.cpp), of the pointer's motions (display/x11_input.cpp) and of the watch for
 // windows destroyed by another client (display/x11_gone.cpp).
 
+#include <QAbstractNativeEventFilter>
 #include <QPointF>
 #include <QRect>
 #include <QtGlobal>
@@ -43,7 +44,8 @@ void send();
 void readMotions();
 std::optional<DevicePosition> devicePointer(const QWidget& widget, QPointF inWindow, quint64 time);
 
-// The windows of the program that another client destroys are watched from watchGone() on.
-void watchGone();
+// The windows of the program that another client destroys are watched from watchGone() on, for
+// as long as the display keeps what it returns.
+std::unique_ptr<QAbstractNativeEventFilter> watchGone();
 
 } // namespace forms::detail::x11

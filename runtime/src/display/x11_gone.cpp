@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -88,15 +89,13 @@ private:
     std::unordered_map<xcb_window_t, std::optional<uint32_t>> gone_;
 };
 
-GoneWatch* watch = nullptr;
-
 } // namespace
 
-void watchGone()
+std::unique_ptr<QAbstractNativeEventFilter> watchGone()
 {
-    // Kept for the life of the program, as the display that installs it is.
-    watch = new GoneWatch;
-    qApp->installNativeEventFilter(watch);
+    auto watch = std::make_unique<GoneWatch>();
+    qApp->installNativeEventFilter(watch.get());
+    return watch;
 }
 
 } // namespace forms::detail::x11
