@@ -41,17 +41,11 @@ namespace forms::detail {
 
 namespace {
 
-using Connection = WaylandConnection;
-
-const Connection* connection()
+// The toolkit's connection, where the compositor offers what the boxes need.
+const WaylandConnection* connection()
 {
-    const Connection* c = waylandConnection();
+    const WaylandConnection* c = waylandConnection();
     return c && c->compositor && c->subcompositor && c->shm ? c : nullptr;
-}
-
-void dispatch()
-{
-    dispatchWaylandEvents();
 }
 
 // A buffer of shared memory holding a picture, never written after it is made. A buffer that
@@ -64,7 +58,7 @@ struct Buffer {
 
     static Buffer* make(const QImage& image)
     {
-        const Connection& c = *connection();
+        const WaylandConnection& c = *connection();
         const int stride = image.width() * 4;
         const size_t bytes = size_t(stride) * size_t(image.height());
         const int fd = memfd_create("ivrandel-box", MFD_CLOEXEC);
@@ -207,7 +201,7 @@ struct CompositorBoxes : WindowData, QObject {
 
     void attach(wl_surface* surface)
     {
-        const Connection& c = *connection();
+        const WaylandConnection& c = *connection();
         parent = surface;
         wl_region* none = wl_compositor_create_region(c.compositor);
         for (const PictureBox* box : allBoxes(window.form)) {
@@ -238,7 +232,7 @@ struct CompositorBoxes : WindowData, QObject {
         boxes.clear();
         parent = nullptr;
         moved = false;
-        if (const Connection* c = connection())
+        if (const WaylandConnection* c = connection())
             wl_display_flush(c->display);
     }
 
@@ -317,7 +311,7 @@ struct CompositorBoxes : WindowData, QObject {
         // has been drawn by the time it reports a flush or has handled the expose.
         if (!onCompositor || !window.isVisible() || !exposed())
             return;
-        dispatch();
+        dispatchWaylandEvents();
         const bool changed = measure();
         if (!placeable()) {
             // The toolkit paints them, then.
@@ -354,7 +348,7 @@ struct CompositorBoxes : WindowData, QObject {
             return;
         wl_surface_commit(parent);
         moved = false;
-        const Connection& c = *connection();
+        const WaylandConnection& c = *connection();
         wl_display_flush(c.display);
         wl_display_dispatch_queue_pending(c.display, c.queue);
     }
