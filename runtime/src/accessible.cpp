@@ -15,7 +15,6 @@
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/scheduler.h"
-#include "runtime/src/surface.h"
 #include "runtime/src/text.h"
 
 // What a window shows, told to assistive technology. Buttons and menus are widgets of their own

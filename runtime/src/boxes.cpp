@@ -10,12 +10,39 @@
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/resources.h"
+#include "runtime/src/scaled.h"
 #include "runtime/src/surface.h"
 
 // The picture boxes' rules, the same whoever draws them: the toolkit on the window's surface, the
 // X server or the compositor.
 
 namespace forms::detail {
+
+bool shown(const Control& c)
+{
+    return static_cast<const PlacedControl&>(c).Visible.stored();
+}
+
+QRect surfaceRect(const Control& c)
+{
+    const auto& placed = static_cast<const PlacedControl&>(c);
+    QRect r(px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
+    // A picture box that sizes itself takes the size of its picture.
+    if (c.kind() == Control::Kind::pictureBox) {
+        const auto& box = static_cast<const PictureBox&>(c);
+        if (box.autoSize) {
+            const QPixmap& picture = pixmap(box.picture);
+            if (!picture.isNull())
+                r.setSize(picture.deviceIndependentSize().toSize());
+        }
+    }
+    return r;
+}
+
+QRect pictureRect(const Image& image)
+{
+    return QRect(surfaceRect(image).topLeft(), pixmap(image.picture).deviceIndependentSize().toSize());
+}
 
 Look lookOf(const PictureBox& box)
 {
@@ -100,6 +127,19 @@ void boxMoved(Window& window, Control& box, const QRect& before, const QRect& no
         return display().boxMoved(window, box, before, now);
     updateSurface(window.form, before);
     updateSurface(window.form, now);
+}
+
+bool toolkitRepaints(FormBase& form, const QRect& uncovered)
+{
+    for (Control* c : form.controls()) {
+        const auto kind = c->kind();
+        if ((kind == Control::Kind::label || kind == Control::Kind::button) && shown(*c)
+            && surfaceRect(*c).adjusted(-1, -1, 1, 1).intersects(uncovered)) {
+            updateSurface(form, uncovered);
+            return true;
+        }
+    }
+    return false;
 }
 
 void toolkitPaintsBoxes(FormBase& form)

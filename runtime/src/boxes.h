@@ -1,13 +1,15 @@
 #pragma once
 
-// The picture boxes of a window, whoever draws them (boxes.cpp): the look of one, the order in
-// which a window's labels, images and boxes lie over each other, and when the toolkit paints the
-// boxes. The surface paints and hits in that order (surface.cpp), assistive technology reads it
-// (accessible.cpp), and a display that draws the boxes itself (display/x11_boxes.cpp,
-// display/wayland_boxes.cpp) puts their looks on the screen in it.
+// The picture boxes of a window, whoever draws them (boxes.cpp): where a window's controls lie,
+// the look of a box, the order in which labels, images and boxes lie over each other, and when
+// the toolkit paints the boxes. The surface paints and hits in that order (surface.cpp),
+// assistive technology reads it (accessible.cpp), and a display that draws the boxes itself
+// (display/x11_boxes.cpp, display/wayland_boxes.cpp) puts their looks on the screen in it and
+// leaves the rest to the toolkit here.
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <optional>
 #include <vector>
@@ -27,6 +29,14 @@ class PictureBox;
 namespace forms::detail {
 
 struct Window;
+
+// Whether a placed control is shown: its Visible as stored.
+bool shown(const Control& control);
+// A placed control's rectangle on its surface, in logical pixels.
+QRect surfaceRect(const Control& control);
+// Where an image's picture lies on the surface: from the image's corner, at the picture's own
+// size, which the image's rectangle does not clip.
+QRect pictureRect(const Image& image);
 
 // What a box shows: its back colour, its picture from its top-left corner over it, and a border
 // of one logical pixel where it has one. An image that a display draws is its picture over the
@@ -69,6 +79,12 @@ bool hasBoxes(const FormBase& form);
 // A box drawn at `before` is now at `now` (logical rectangles on the surface, empty where hidden):
 // the display moves it where it draws the window's boxes, else the surface repaints both places.
 void boxMoved(Window& window, Control& box, const QRect& before, const QRect& now);
+
+// A part of the surface that a box drawn by the display has just uncovered (logical pixels): if a
+// control that only the toolkit draws lies there (a label, a button, or within a pixel of one),
+// the toolkit is asked to repaint it, boxes after, and the answer is true; else the display draws
+// it again itself, from the surface's colour and the looks of the images there.
+bool toolkitRepaints(FormBase& form, const QRect& uncovered);
 
 // A display that cannot draw the window's boxes after all leaves them to the toolkit, which
 // paints them where they were last placed.

@@ -224,27 +224,6 @@ QWidget* makeSurface(FormBase& form, QWidget* parent)
     return new Surface(form, parent);
 }
 
-bool shown(const Control& c)
-{
-    return static_cast<const PlacedControl&>(c).Visible.stored();
-}
-
-QRect surfaceRect(const Control& c)
-{
-    const auto& placed = static_cast<const PlacedControl&>(c);
-    QRect r(px(placed.Left.stored()), px(placed.Top.stored()), px(placed.Width.stored()), px(placed.Height.stored()));
-    // A picture box that sizes itself takes the size of its picture.
-    if (c.kind() == Control::Kind::pictureBox) {
-        const auto& box = static_cast<const PictureBox&>(c);
-        if (box.autoSize) {
-            const QPixmap& picture = pixmap(box.picture);
-            if (!picture.isNull())
-                r.setSize(picture.deviceIndependentSize().toSize());
-        }
-    }
-    return r;
-}
-
 bool takeRepaintsAsked()
 {
     return std::exchange(repaintsAsked, false);

@@ -35,7 +35,6 @@
 #include "runtime/src/display/wayland_connection.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/scaled.h"
-#include "runtime/src/surface.h"
 
 namespace forms::detail {
 

@@ -28,8 +28,6 @@
 #include "runtime/src/boxes.h"
 #include "runtime/src/display/x11.h"
 #include "runtime/src/form_window.h"
-#include "runtime/src/resources.h"
-#include "runtime/src/surface.h"
 
 namespace forms::detail::x11 {
 
@@ -171,12 +169,6 @@ struct ServerBoxes : WindowData, QObject {
         return l;
     }
 
-    // Where an image's picture lies, in device pixels of the window.
-    QRect pictureRect(const Image& image) const
-    {
-        return device(QRect(surfaceRect(image).topLeft(), pixmap(image.picture).size()));
-    }
-
     // The part of a look that falls in the area, at its place.
     void copyPart(const Control& c, const detail::Look& shows, const QSize& logical, const QRect& at, const QRect& area)
     {
@@ -202,20 +194,6 @@ struct ServerBoxes : WindowData, QObject {
                 copy(*box, d);
     }
 
-    // Whether the server can draw what lies under the boxes there: the surface's colour and
-    // images, but no label or button (within a device pixel, which a scaled picture's edge may
-    // reach).
-    bool drawable(const QRect& strip) const
-    {
-        for (Control* c : window.form.controls()) {
-            const auto kind = c->kind();
-            if ((kind == Control::Kind::label || kind == Control::Kind::button) && shown(*c)
-                && device(surfaceRect(*c)).adjusted(-1, -1, 1, 1).intersects(strip))
-                return false;
-        }
-        return true;
-    }
-
     void moved(const QRect& before, const QRect& now)
     {
         const QRect was = device(before), is = device(now);
@@ -227,11 +205,9 @@ struct ServerBoxes : WindowData, QObject {
             const QRect strip = uncovered & surface;
             if (strip.isEmpty())
                 continue;
-            if (drawable(strip))
+            if (!toolkitRepaints(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect()))
                 plain.push_back(
                     {int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
-            else
-                updateSurface(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect());
         }
         if (!plain.empty()) {
             xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
@@ -239,7 +215,7 @@ struct ServerBoxes : WindowData, QObject {
             // Images in layout order, a later one over an earlier one, as the surface paints them.
             for (const Image* image : shownImages(window.form)) {
                 const detail::Look shows = lookOf(*image, surfaceColour(window.form));
-                const QRect at = pictureRect(*image);
+                const QRect at = device(pictureRect(*image));
                 for (const xcb_rectangle_t& r : plain)
                     copyPart(*image, shows, {}, at, QRect(r.x, r.y, r.width, r.height));
             }
