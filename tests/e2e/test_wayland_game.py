@@ -3,7 +3,8 @@ parti !" opens the game window maximised, with a title bar that offers neither m
 maximise and that stays maximised when the compositor un-maximises it; on sway, which tiles it
 beside the welcome window, in its tile, under sway's title bar alone, the runtime's own showing
 only while the window floats (sway then leaves the decoration to it). The program keeps still
-with the game window open, asking to be maximised a few times at most; the game starts at "0"
+with the game window open, asking to be maximised a few times at most, and never commits a
+window's surface empty once it is configured (which unmaps it); the game starts at "0"
 and a catch makes "1"; a ball ends it with "C'est tout!" standing over the game window, even when
 the player clicks the game; the game window closes and "quitter" ends the program."""
 
@@ -47,6 +48,28 @@ def cpu_share(pid, seconds):
 MAXIMISE_REQUESTS = 6
 # A game in play uses a few percent of a core; a busy loop, all of one.
 CPU_SHARE = 0.25
+
+
+def empty_commits(said):
+    """The commits of a toplevel's surface, in libwayland's log of the program's requests, that
+    came after its configure was acknowledged and before any buffer was attached to it: the
+    compositor takes such a commit for an unmap (mutter then configures the window anew, at a
+    size of its own)."""
+    toplevel, acked, buffered, found = {}, set(), set(), []
+    for line in said.splitlines():
+        if m := re.search(r"-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", line):
+            toplevel[m[1]] = m[2]
+            acked.discard(m[2])
+            buffered.discard(m[2])
+        elif m := re.search(r"-> xdg_surface@(\d+)\.ack_configure\(", line):
+            if m[1] in toplevel:
+                acked.add(toplevel[m[1]])
+        elif m := re.search(r"-> wl_surface@(\d+)\.attach\(wl_buffer@", line):
+            buffered.add(m[1])
+        elif m := re.search(r"-> wl_surface@(\d+)\.commit\(", line):
+            if m[1] in acked and m[1] not in buffered:
+                found.append(line.strip())
+    return found
 
 
 def own_title_bar(program, frame, surface):
@@ -167,6 +190,8 @@ def test_wayland_game(s, binary):
     asked = len(re.findall(r"-> xdg_toplevel@\d+\.set_maximized\(", s.said()))
     s.say(f"the program asked to be maximised {asked} times")
     assert asked <= MAXIMISE_REQUESTS, f"the program asked to be maximised {asked} times in one game"
+    empty = empty_commits(s.said())
+    assert not empty, f"a window's surface was committed without a buffer after its configure: {empty[:3]}"
 
 
 if __name__ == "__main__":

@@ -120,6 +120,9 @@ struct CompositorBoxes : WindowData, QObject {
     wl_surface* parent = nullptr;
     // Positions that wait for a commit of the window's surface.
     bool moved = false;
+    // Whether the toolkit has drawn the window since it was last shown: it has handled an expose
+    // of the configured surface, and put a buffer on it.
+    bool drawn = false;
 
     // Where the toolkit puts things, as of its last flush: the window's scale, the buffer's scale
     // (device pixels to one unit of the surface), the surface's logical offset in the window and
@@ -306,9 +309,10 @@ struct CompositorBoxes : WindowData, QObject {
         // Not before the compositor has configured the window's surface and the toolkit has put a
         // buffer on it: a commit without one after the configure is acknowledged unmaps the
         // window, and mutter then configures it anew at a size of its own (half drawn, no longer
-        // maximised). The toolkit's window is exposed from its surface's first configure on, and
-        // has been drawn by the time it reports a flush or has handled the expose.
-        if (!onCompositor || !window.isVisible() || !exposed())
+        // maximised). The platform's window is exposed from its surface's first configure on, but
+        // the toolkit draws it only when it handles the expose that follows, and an update may
+        // come in between, under load, which paints nothing yet.
+        if (!onCompositor || !drawn || !window.isVisible() || !exposed())
             return;
         dispatchWaylandEvents();
         const bool changed = measure();
@@ -358,8 +362,14 @@ struct CompositorBoxes : WindowData, QObject {
     {
         if (watched != static_cast<QObject*>(window.windowHandle()))
             return false;
-        if (event->type() == QEvent::Hide && parent)
-            detach();
+        if (event->type() == QEvent::Hide) {
+            drawn = false;
+            if (parent)
+                detach();
+        }
+        // The expose is handled first, which draws the window, then the boxes go on it.
+        if (event->type() == QEvent::Expose && exposed())
+            drawn = true;
         return onCompositor && boxesAfterExpose(window, watched, event);
     }
 };
