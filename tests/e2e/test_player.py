@@ -96,7 +96,10 @@ def test_player(s, binary):
     s.activate(other_window)
     s.say("the welcome window minimised, another program's window active")
     program.close(gagne)
-    s.wait(lambda: not s.windows("Gagné!") and s.active_window() == program.welcome, 10,
+    # Active, and back on the screen: openbox makes the window active first, then shows it once
+    # its animation back from minimised is over, and a click in between is lost.
+    s.wait(lambda: not s.windows("Gagné!") and s.active_window() == program.welcome
+           and program.welcome in s.windows("Ivrandel"), 10,
            "the welcome window did not come forward when \"Gagné!\" closed")
     state = s.run(["xprop", "-id", str(program.welcome), "_NET_WM_STATE"])
     assert "HIDDEN" not in state, f"the welcome window is still minimised: {state.strip()}"
