@@ -390,8 +390,12 @@ std::unique_ptr<WindowData> compositorBoxes(Window& window)
 
 void compositorBoxesShown(Window& window)
 {
-    if (CompositorBoxes* boxes = boxesOf(window); boxes && window.windowHandle())
+    if (CompositorBoxes* boxes = boxesOf(window); boxes && window.windowHandle()) {
         window.windowHandle()->installEventFilter(boxes);
+        // An expose delivered within the show itself, before the filter was there, has drawn the
+        // window already: the toolkit marks a window exposed as it delivers the expose.
+        boxes->drawn = window.windowHandle()->isExposed() && boxes->exposed();
+    }
 }
 
 void compositorBoxesFlushed(Window& window)
