@@ -92,15 +92,17 @@ def test_player(s, binary):
     s.procs.append(other)
     other_window = int(s.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^xmessage$"],
                              check=True).split()[0])
+    place = s.geometry(program.welcome)
     s.run(["xdotool", "windowminimize", "--sync", str(program.welcome)], check=True)
     s.activate(other_window)
     s.say("the welcome window minimised, another program's window active")
     program.close(gagne)
-    # Active, and back on the screen: openbox makes the window active first, then shows it once
-    # its animation back from minimised is over, and a click in between is lost.
+    # Active, and back on the screen where it stood, holding still: openbox makes the window
+    # active and mapped first, then slides it up from below the screen in about 0.2 s, and a click
+    # meanwhile misses its button.
     s.wait(lambda: not s.windows("Gagné!") and s.active_window() == program.welcome
-           and program.welcome in s.windows("Ivrandel"), 10,
-           "the welcome window did not come forward when \"Gagné!\" closed")
+           and program.welcome in s.windows("Ivrandel") and program.settled(program.welcome) == place, 10,
+           "the welcome window did not come forward, where it stood, when \"Gagné!\" closed")
     state = s.run(["xprop", "-id", str(program.welcome), "_NET_WM_STATE"])
     assert "HIDDEN" not in state, f"the welcome window is still minimised: {state.strip()}"
     s.screenshot("welcome-forward")
