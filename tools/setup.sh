@@ -14,7 +14,7 @@ packages=(
   desktop-file-utils appstream lintian dpkg-dev file man-db debootstrap
   dbus dbus-daemon at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
   orca speech-dispatcher
-  clang libclang-rt-dev
+  clang libclang-rt-dev gdb
   libxdamage1
 )
 

@@ -258,6 +258,18 @@ def named(sessions, default):
     return sessions[sys.argv[3] if len(sys.argv) > 3 else default]
 
 
+def keep_stacks(session):
+    """Where each thread of a program that is still running stands, in stacks.txt: a program
+    that stalls, rarely, says where."""
+    gdb = ["timeout", "120", "gdb", "-p", str(session.program.pid), "-batch", "-nx", "-ex", "thread apply all bt"]
+    if not shutil.which("gdb"):
+        return
+    done = subprocess.run(gdb, capture_output=True, text=True)
+    with open(os.path.join(session.outdir, "stacks.txt"), "w") as out:
+        out.write(done.stdout + done.stderr)
+    session.say("the program's threads where they stand: stacks.txt")
+
+
 def main(test, session_class):
     """Runs test(session, binary) in a fresh session of the class given; the output folder keeps
     the screenshots and the log of moves, and is removed when the test passes unless E2E_KEEP is
@@ -280,6 +292,8 @@ def main(test, session_class):
             running = session.program and session.program.poll() is None
             session.say(f"the program is {'running' if running else 'not running'}; the windows:\n"
                         + session.run(["xwininfo", "-root", "-tree"]))
+            if running:
+                keep_stacks(session)
         except Exception:
             pass
         session.close()
