@@ -8,6 +8,7 @@ reaches the machine's session bus, its user's runtime folder or its configuratio
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -200,6 +201,14 @@ class Session:
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
+        if self.program:
+            # And whatever the program started that is still there (a child forked to start a
+            # session bus, stuck before its exec in the sanitized build), lest it spin through the
+            # tests that follow.
+            try:
+                os.killpg(self.program.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         self.stop_servers()
         self.desktop.close()
         self.log.close()
@@ -212,7 +221,8 @@ class Session:
         of its own added to the session's."""
         self.program = subprocess.Popen([binary], env=dict(self.program_env, **(env or {})),
                                         stdout=open(os.path.join(self.outdir, "program.out"), "w"),
-                                        stderr=subprocess.STDOUT, preexec_fn=limiter(limits))
+                                        stderr=subprocess.STDOUT, preexec_fn=limiter(limits),
+                                        start_new_session=True)
         self.say(f"started {binary}" + (" on Wayland" if self.KIND[0] == "wayland" else "")
                  + "".join(f" limit {r}={v}" for r, v in limits))
         return self.program
