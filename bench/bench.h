@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "runtime/forms.h"
-#include "runtime/src/boxes.h"
+#include "runtime/src/places.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/testing.h"

@@ -30,7 +30,7 @@ public:
             .backColor = forms::colour::menuText,
             .width = 11880,
             .height = 8595,
-            .windowState = 2})
+            .windowState = forms::WindowState::maximised})
     {
     }
 };

@@ -38,7 +38,7 @@ jeu::jeu()
         .icon = pictures::jeuIcon,
         .width = 11880,
         .height = 8595,
-        .windowState = 2,
+        .windowState = forms::WindowState::maximised,
         .maxButton = false,
         .minButton = false,
         .mousePointer = 99,

@@ -14,12 +14,15 @@ namespace detail {
 struct Window; // the toolkit's top-level window, defined by the runtime's sources
 }
 
+// How a window opens.
+enum class WindowState { normal = 0, minimised = 1, maximised = 2 };
+
 struct FormLayout {
     std::string_view caption{};
     Colour backColor = colour::buttonFace;
     Picture icon{};
     float width = 4800, height = 3600; // the client area at design, in twips
-    int windowState = 0; // 0 normal, 2 maximised
+    WindowState windowState = WindowState::normal;
     bool maxButton = true, minButton = true;
     int mousePointer = 0; // 99: the mouseIcon is the pointer over the window
     Picture mouseIcon{};

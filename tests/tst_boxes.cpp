@@ -45,7 +45,7 @@ public:
             .backColor = 0x00000000,
             .width = 9000,
             .height = 6000,
-            .windowState = onWayland() ? 2 : 0,
+            .windowState = onWayland() ? WindowState::maximised : WindowState::normal,
             .maxButton = !onWayland(),
             .minButton = !onWayland()})
     {

@@ -11,7 +11,7 @@
 
 #include "runtime/form.h"
 #include "runtime/src/accessible.h"
-#include "runtime/src/boxes.h"
+#include "runtime/src/places.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/scheduler.h"
@@ -196,23 +196,13 @@ public:
         return -1;
     }
 
-    // The topmost shown control at a point of the screen: picture boxes and buttons lie above
-    // images, images above labels, and a later control above an earlier one of its kind.
+    // The topmost shown control at a point of the screen, in the order the surface draws them.
     QAccessibleInterface* childAt(int x, int y) const override
     {
-        const auto hit = [&](Control& c) {
+        Control* top = topmost(form_, [&](Control& c) {
             QAccessibleInterface* iface = interfaceOf(c);
             return iface && !iface->state().invisible && iface->rect().contains(x, y);
-        };
-        // The control drawn on top there, as the surface hits it; a button, a widget of its own,
-        // lies above the labels and images, and of a button and a picture box the later one lies
-        // above.
-        Control* top = topmost(form_, hit);
-        const auto& all = form_.controls();
-        const bool box = top && top->kind() == Control::Kind::pictureBox;
-        for (auto c = box ? std::find(all.begin(), all.end(), top) : all.begin(); c != all.end(); ++c)
-            if ((*c)->kind() == Control::Kind::button && hit(**c))
-                top = *c;
+        });
         return top ? interfaceOf(*top) : nullptr;
     }
 

@@ -7,7 +7,7 @@
 #include "runtime/form.h"
 #include "runtime/src/accessible.h"
 #include "runtime/src/app_dispatch.h"
-#include "runtime/src/boxes.h"
+#include "runtime/src/places.h"
 #include "runtime/src/controls_widgets.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/form_window.h"

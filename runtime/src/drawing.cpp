@@ -37,7 +37,7 @@ void drawPictureIn(QPainter& painter, const QWidget& widget, QPoint at, Picture 
         drawPicture(painter, widget, at, picture);
         return;
     }
-    const QRect bounds(at, pixmap(picture).deviceIndependentSize().toSize());
+    const QRect bounds = pictureRect(at, picture);
     for (const QRect& part : region) {
         if (!part.intersects(bounds))
             continue;

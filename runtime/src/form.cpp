@@ -1,6 +1,4 @@
-#include <QCloseEvent>
 #include <QMenuBar>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -19,63 +17,6 @@
 // A window's life: loaded, shown, unloaded.
 
 namespace forms {
-
-namespace detail {
-
-Window::Window(FormBase& f)
-    : form(f)
-{
-    setAttribute(Qt::WA_DeleteOnClose, false);
-}
-
-bool Window::event(QEvent* event)
-{
-    const bool done = QMainWindow::event(event);
-    // The toolkit has just painted what changed and put it on the screen.
-    if (event->type() == QEvent::UpdateRequest)
-        display().windowFlushed(*this);
-    if (event->type() == QEvent::WindowStateChange && form.layout.windowState == 2 && !form.layout.maxButton
-        && !askingMaximised_)
-        QTimer::singleShot(0, this, [this] { keepMaximised(); });
-    return done;
-}
-
-// A window that opens maximised and offers no way out of it stays so, whatever the window
-// manager's own menu and shortcuts do to it, where the manager lets it be maximised. It asks once
-// for each change that the manager makes: a manager that answers with the state the window asked
-// from (a tiling compositor keeps it in its tile) has refused, and is not asked again while it
-// keeps the window so; asking at each answer would go on for ever.
-void Window::keepMaximised()
-{
-    const Qt::WindowStates state = windowState();
-    if (state & Qt::WindowMaximized && !(state & Qt::WindowFullScreen)) {
-        askedFrom_.reset();
-        refused_.reset();
-        return;
-    }
-    if (!isVisible() || state & Qt::WindowMinimized)
-        return;
-    if (askedFrom_ == state)
-        refused_ = state;
-    askedFrom_.reset();
-    if (refused_ == state || !display().maximisable(*this))
-        return;
-    askedFrom_ = state;
-    // The toolkit tells of the state it sets at once: that is no change of the manager's.
-    askingMaximised_ = true;
-    showMaximized();
-    askingMaximised_ = false;
-}
-
-void Window::closeEvent(QCloseEvent* event)
-{
-    // Closing is unloading: the Unload handler decides, and the runtime destroys the window.
-    event->ignore();
-    FormBase& f = form;
-    dispatch([&f] { f.unload(); });
-}
-
-} // namespace detail
 
 namespace {
 std::vector<FormBase*>& registry()
@@ -156,11 +97,10 @@ void FormBase::show()
     // Shown already, it comes forward, as the windowing system lets it.
     if (w->shownOnce && w->isVisible())
         return display.bringForward(*w);
-    if (!w->shownOnce && layout.windowState == 2)
+    if (!w->shownOnce && w->traits.opensMaximised)
         w->showMaximized();
-    else if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
+    else
+        detail::showUnminimised(*w);
     if (!w->shownOnce)
         display.windowShown(*w);
     w->shownOnce = true;

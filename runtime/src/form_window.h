@@ -1,9 +1,8 @@
 #pragma once
 
-// A window's top-level widget (form.cpp).
+// A window's top-level widget (form_window.cpp), and what its display sees of it.
 
 #include <QMainWindow>
-#include <memory>
 #include <optional>
 
 #include "runtime/form.h"
@@ -11,14 +10,15 @@
 
 namespace forms::detail {
 
-// The menu bar, if the layout has menus, above the surface.
-struct Window : QMainWindow {
+// The menu bar, if the layout has menus, above the surface (the client area, surface.h).
+struct Window : QMainWindow, DisplayWindow {
     Window(FormBase& form);
     FormBase& form;
-    QWidget* surface = nullptr; // the client area, below the menu bar (surface.h)
     bool shownOnce = false;
-    // What the windowing system keeps for this window, if anything (display/display.h).
-    std::unique_ptr<WindowData> displayData;
+
+    // The window of a form, as its display was given it.
+    static Window& of(DisplayWindow& window) { return static_cast<Window&>(window); }
+    static const Window& of(const DisplayWindow& window) { return static_cast<const Window&>(window); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

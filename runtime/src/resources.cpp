@@ -121,6 +121,11 @@ QString renditionPath(const QString& path, qreal ratio)
 }
 } // namespace
 
+QRect pictureRect(QPoint at, Picture picture)
+{
+    return QRect(at, pixmap(picture).deviceIndependentSize().toSize());
+}
+
 const QPixmap& pixmap(Picture picture, qreal ratio)
 {
     if (ratio == 1)

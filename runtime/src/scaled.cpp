@@ -22,12 +22,6 @@ QPoint offsetInWindow(const QWidget& widget)
     return widget.window() == &widget ? QPoint() : widget.mapTo(widget.window(), QPoint());
 }
 
-// The device rectangle of a picture drawn at a logical place.
-QRect pictureRect(const QWidget& widget, QPoint at, Picture picture)
-{
-    return deviceRect(widget, QRect(at, pixmap(picture).size()));
-}
-
 } // namespace
 
 int windowExtent(int logical, qreal ratio, int minimum, SizeSteps steps)
@@ -117,7 +111,7 @@ void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture pi
     // The logical place whose device pixel is the rectangle's corner: drawn there, the rendition
     // falls on whole device pixels, one to one, whatever the ratio. Rounded up, it may be a
     // device pixel wider or taller than the rectangle, which leaves out its last column or row.
-    const QRect device = pictureRect(widget, at, picture);
+    const QRect device = deviceRect(widget, pictureRect(at, picture));
     const QPointF corner = QPointF(device.topLeft()) / ratio - QPointF(offsetInWindow(widget));
     painter.drawPixmap(QRectF(corner, QSizeF(device.size()) / ratio), pixmap(picture, ratio),
         QRectF(QPointF(0, 0), QSizeF(device.size())));

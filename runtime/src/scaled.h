@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "runtime/picture.h"
+#include "runtime/src/display/display.h"
 #include "runtime/types.h"
 
 class QPainter;
@@ -50,12 +51,6 @@ struct Pointer {
     QPoint pixel;
     QPointF global;
     QPointF place;
-};
-// The pointer's device position in a window (unrounded) and on the screen, where the display knows
-// it better than the toolkit, which rounds it to a logical pixel on a scaled screen.
-struct DevicePosition {
-    QPointF device;
-    QPointF global;
 };
 // A picture drawn at a logical place fills the device rectangle of its own size with its
 // rendition; logicalBounds is the logical rectangle that covers a rectangle's device pixels.

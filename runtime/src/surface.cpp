@@ -8,11 +8,11 @@
 
 #include "runtime/form.h"
 #include "runtime/src/app_dispatch.h"
-#include "runtime/src/boxes.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/drawing.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
+#include "runtime/src/places.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/surface.h"
@@ -20,7 +20,7 @@
 
 // A window's client area: it draws the background, the labels and the images, and the picture
 // boxes unless the display draws them, and sends pointer motion to the topmost shown control
-// under the pointer, in the order and with the boxes' looks of boxes.cpp.
+// under the pointer, in the order and with the boxes' looks of places.cpp.
 
 namespace forms::detail {
 
@@ -83,21 +83,14 @@ int shift(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
-// A picture box as the surface paints it: its look over its device pixels.
-void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box, const QRegion& region)
+// A picture box as the surface paints it: its look over its device pixels, as a display would put
+// it there.
+void paintBox(QPainter& painter, const QWidget& surface, const PictureBox& box)
 {
-    const Look look = lookOf(box);
+    const qreal ratio = surface.devicePixelRatioF();
     const QRect r = surfaceRect(box);
-    const QRectF clip = logicalOfDevice(surface, deviceRect(surface, r));
-    painter.save();
-    painter.setClipRect(clip, Qt::IntersectClip);
-    painter.fillRect(clip, look.fill);
-    drawPictureIn(painter, surface, r.topLeft(), look.picture, region);
-    if (look.border) {
-        painter.setPen(*look.border);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-    }
-    painter.restore();
+    const QRect device = deviceRect(surface, r);
+    painter.drawImage(logicalOfDevice(surface, device), rendered(lookOf(box, ratio), device.size(), ratio, r.size()));
 }
 
 class Surface : public QWidget {
@@ -111,10 +104,13 @@ public:
     }
 
     // The topmost shown control under the pointer at a device pixel of the window, of those
-    // that `kinds` takes.
+    // that `kinds` takes, where the surface has it: a button is a widget of its own, which takes
+    // the pointer itself.
     template <class Kinds> Control* topmostAt(const QPoint& pixel, Kinds kinds) const
     {
-        return topmost(form_, [&](const Control& c) { return kinds(c) && covers(*this, surfaceRect(c), pixel); });
+        Control* top
+            = topmost(form_, [&](const Control& c) { return kinds(c) && covers(*this, surfaceRect(c), pixel); });
+        return top && top->kind() != Control::Kind::button ? top : nullptr;
     }
 
     // The pointer of an event at pos (a motion's at its time, any other's, of time 0, where it is
@@ -166,11 +162,11 @@ protected:
         const bool boxesHere = !display().drawsBoxes(*form_.window());
         for (Control* c : stacked(form_)) {
             const QRect r = surfaceRect(*c);
-            if (!event->region().intersects(logicalBounds(*this, r)))
+            if (c->kind() == Control::Kind::button || !event->region().intersects(logicalBounds(*this, r)))
                 continue;
             if (c->kind() == Control::Kind::pictureBox) {
                 if (boxesHere)
-                    paintBox(p, *this, static_cast<PictureBox&>(*c), event->region());
+                    paintBox(p, *this, static_cast<PictureBox&>(*c));
                 continue;
             }
             if (c->kind() == Control::Kind::image) {

@@ -2,7 +2,7 @@
 
 // A window's client area, which draws the labels, the images and (unless the display does) the
 // picture boxes, and sends pointer motion to the topmost one under the pointer (surface.cpp).
-// Where each control lies, and in what order, is boxes.h's.
+// Where each control lies, and in what order, is places.h's.
 
 #include <QRect>
 

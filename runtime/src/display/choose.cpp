@@ -1,6 +1,6 @@
 #include <QGuiApplication>
 
-#include "runtime/src/display/choose.h"
+#include "choose.h"
 
 namespace forms::detail {
 

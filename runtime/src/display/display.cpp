@@ -1,30 +1,33 @@
 // Each display hook's default: the toolkit alone, what a window gets on any platform.
 
-#include <QWindow>
+#include "display.h"
 
-#include "runtime/form.h"
-#include "runtime/src/display/display.h"
-#include "runtime/src/form_window.h"
+#include <QWidget>
 
 namespace forms::detail {
 
-void Display::frameWindow(Window& window, Qt::WindowFlags flags)
-{
-    window.setWindowFlags(flags);
-}
-
-void Display::bringForward(Window& window)
+void showUnminimised(QWidget& window)
 {
     if (window.isMinimized())
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
+}
+
+void Display::frameWindow(DisplayWindow& window, Qt::WindowFlags flags)
+{
+    window.widget.setWindowFlags(flags);
+}
+
+void Display::bringForward(DisplayWindow& window)
+{
+    showUnminimised(window.widget);
     raise(window);
 }
 
-void Display::raise(Window& window)
+void Display::raise(DisplayWindow& window)
 {
-    window.raise();
-    window.activateWindow();
+    window.widget.raise();
+    window.widget.activateWindow();
 }
 
 QCursor Display::cursorFor(const QPixmap& rendition, QPoint hotspot, qreal)

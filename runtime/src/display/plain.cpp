@@ -1,7 +1,7 @@
-// The toolkit alone, the display of any platform that has none of its own (display/choose.cpp);
-// every hook it leaves is the default (display/display.cpp).
+// The toolkit alone, the display of any platform that has none of its own (choose.cpp); every
+// hook it leaves is the default (display.cpp).
 
-#include "runtime/src/display/choose.h"
+#include "choose.h"
 
 namespace forms::detail {
 
@@ -14,7 +14,7 @@ public:
     {
     }
 
-    void raise(Window& window) override
+    void raise(DisplayWindow& window) override
     {
         if (traits_.stacking)
             Display::raise(window);

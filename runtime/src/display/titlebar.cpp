@@ -5,14 +5,14 @@
 // close cross), so that the program's windows still look alike.
 
 #include <QEvent>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
 #include <QWindow>
 #include <vector>
 
-#include "runtime/form.h"
-#include "runtime/src/display/titlebar.h"
+#include "display.h"
+#include "titlebar.h"
 
 namespace forms::detail {
 
@@ -24,11 +24,11 @@ class TitleBar : public QWidget {
 public:
     static constexpr int height = 30, buttonSize = 18, spacing = 5, rightMargin = 8;
 
-    TitleBar(QMainWindow& window, const FormLayout& layout)
+    TitleBar(QWidget& window, const WindowTraits& traits)
         : QWidget(&window)
         , window_(window)
-        , maxButton_(layout.maxButton)
-        , minButton_(layout.minButton)
+        , maxButton_(traits.maximiseButton)
+        , minButton_(traits.minimiseButton)
     {
         window.setContentsMargins(0, height, 0, 0);
         window.installEventFilter(this);
@@ -170,16 +170,16 @@ private:
             window_.showMaximized();
     }
 
-    QMainWindow& window_;
+    QWidget& window_;
     bool maxButton_, minButton_;
     Button pressed_ = Button::none;
 };
 
 } // namespace
 
-QWidget& addTitleBar(QMainWindow& window, const FormLayout& layout)
+QWidget& addTitleBar(QWidget& window, const WindowTraits& traits)
 {
-    return *new TitleBar(window, layout);
+    return *new TitleBar(window, traits);
 }
 
 void showTitleBar(QWidget& bar, bool shown)

@@ -12,13 +12,15 @@
 // the window's surface with no new buffer, and the compositor puts the pixels together. A box
 // that stands out of the surface (a ball above the top edge of the play field) shows only its part
 // on the surface, from a buffer of that part, as a child widget would be clipped. The toolkit
-// paints the window without its boxes. The looks and their order are those of boxes.cpp, whoever
-// draws them.
+// paints the window without its boxes (drawn_boxes.h). The looks and their order are the
+// runtime's scene (display.h), whoever draws them.
 //
-// The runtime reaches the compositor on the toolkit's connection (display/wayland_connection.cpp).
+// The runtime reaches the compositor on the toolkit's connection (wayland_connection.cpp).
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -29,12 +31,9 @@
 #include <vector>
 #include <wayland-client.h>
 
-#include "runtime/form.h"
-#include "runtime/src/boxes.h"
-#include "runtime/src/display/wayland_boxes.h"
-#include "runtime/src/display/wayland_connection.h"
-#include "runtime/src/form_window.h"
-#include "runtime/src/scaled.h"
+#include "drawn_boxes.h"
+#include "wayland_boxes.h"
+#include "wayland_connection.h"
 
 namespace forms::detail {
 
@@ -112,10 +111,7 @@ private:
 struct CompositorBoxes;
 std::vector<CompositorBoxes*> all;
 
-struct CompositorBoxes : WindowData, QObject {
-    Window& window;
-    // Whether the compositor draws them: until the window is found on a scale where it cannot.
-    bool onCompositor = true;
+struct CompositorBoxes : DrawnBoxes {
     // The window's surface while it is shown, the boxes being its subsurfaces.
     wl_surface* parent = nullptr;
     // Positions that wait for a commit of the window's surface.
@@ -125,22 +121,18 @@ struct CompositorBoxes : WindowData, QObject {
     bool drawn = false;
 
     // Where the toolkit puts things, as of its last flush: the window's scale, the buffer's scale
-    // (device pixels to one unit of the surface), the surface's logical offset in the window and
-    // its device rectangle, the toolkit's decoration around the window in units of the surface,
-    // and the window's size in those units, which the toolkit's last buffer has.
+    // (device pixels to one unit of the surface), the surface's device rectangle, and the window's
+    // size in units of the surface, which the toolkit's last buffer has.
     qreal ratio = 0;
     int scale = 1;
-    QPoint offset;
     QRect surface;
-    QPoint margin;
     QSize flushedSize;
 
     struct Box {
-        const PictureBox* control = nullptr;
+        const void* id = nullptr; // the piece's
         wl_surface* surface = nullptr;
         wl_subsurface* subsurface = nullptr;
-        QImage look;
-        qreal lookRatio = 0;
+        KeptLook<QImage> look;
         Buffer* whole = nullptr; // the whole look, made when first shown whole
         Buffer* partial = nullptr; // a part of the look, attached once, where the box stands out
         QRect part; // the part of the look attached, empty when none is
@@ -148,8 +140,8 @@ struct CompositorBoxes : WindowData, QObject {
     };
     std::vector<Box> boxes; // in the order of the controls, the last on top
 
-    explicit CompositorBoxes(Window& w)
-        : window(w)
+    explicit CompositorBoxes(DisplayWindow& w)
+        : DrawnBoxes(w)
     {
         all.push_back(this);
     }
@@ -162,7 +154,11 @@ struct CompositorBoxes : WindowData, QObject {
             detach();
     }
 
-    QPlatformWindow* platformWindow() const { return window.windowHandle() ? window.windowHandle()->handle() : nullptr; }
+    QPlatformWindow* platformWindow() const
+    {
+        QWindow* handle = window.widget.windowHandle();
+        return handle ? handle->handle() : nullptr;
+    }
 
     // Asked of the platform's window: the toolkit's own flag lags behind a window hidden and
     // shown again, whose new surface is not configured yet.
@@ -173,19 +169,15 @@ struct CompositorBoxes : WindowData, QObject {
     }
 
     // Reads where the toolkit puts things; whether any of it changed.
-    bool measure()
+    bool measure(const Scene& scene)
     {
         QPlatformWindow* pw = platformWindow();
-        const qreal r = window.surface->devicePixelRatioF();
         const int s = std::max(1, int(std::lround(pw->devicePixelRatio())));
-        const QPoint o = window.surface->mapTo(&window, QPoint());
-        const QRect d = deviceRect(window.surface->rect(), r, o);
         flushedSize = pw->geometry().size();
-        const bool changed = r != ratio || s != scale || o != offset || d != surface;
-        ratio = r;
+        const bool changed = scene.ratio != ratio || s != scale || scene.surface != surface;
+        ratio = scene.ratio;
         scale = s;
-        offset = o;
-        surface = d;
+        surface = scene.surface;
         return changed;
     }
 
@@ -198,17 +190,17 @@ struct CompositorBoxes : WindowData, QObject {
     {
         const qreal units = ratio / scale;
         return (scale == 1 || std::abs(units - std::round(units)) < 1e-9)
-            && window.windowHandle()->flags().testFlag(Qt::FramelessWindowHint);
+            && window.widget.windowHandle()->flags().testFlag(Qt::FramelessWindowHint);
     }
 
-    void attach(wl_surface* surface)
+    void attach(wl_surface* surface, const Scene& scene)
     {
         const WaylandConnection& c = *connection();
         parent = surface;
         wl_region* none = wl_compositor_create_region(c.compositor);
-        for (const PictureBox* box : allBoxes(window.form)) {
+        for (const Piece& piece : scene.boxes) {
             Box b;
-            b.control = box;
+            b.id = piece.id;
             b.surface = wl_compositor_create_surface(c.compositor);
             // The pointer passes through to the window's surface.
             wl_surface_set_input_region(b.surface, none);
@@ -217,7 +209,7 @@ struct CompositorBoxes : WindowData, QObject {
             boxes.push_back(b);
         }
         wl_region_destroy(none);
-        placeAll();
+        placeAll(scene);
     }
 
     // The boxes go with the window's surface, which the toolkit destroys when it hides the window.
@@ -238,18 +230,19 @@ struct CompositorBoxes : WindowData, QObject {
             wl_display_flush(c->display);
     }
 
-    void placeAll()
+    // The scene's boxes are the window's, in the order in which their subsurfaces were made.
+    void placeAll(const Scene& scene)
     {
-        for (Box& b : boxes) {
-            b.position = QPoint(-1000000, -1000000); // set again
-            place(b, shown(*b.control) ? surfaceRect(*b.control) : QRect());
+        for (size_t i = 0; i < boxes.size() && i < scene.boxes.size(); ++i) {
+            boxes[i].position = QPoint(-1000000, -1000000); // set again
+            place(boxes[i], scene.boxes[i]);
         }
     }
 
-    // The box at a logical rectangle of the surface (empty where hidden).
-    void place(Box& b, const QRect& logical)
+    // The box where its piece lies (nowhere where hidden).
+    void place(Box& b, const Piece& piece)
     {
-        const QRect at = logical.isEmpty() ? QRect() : deviceRect(logical, ratio, offset);
+        const QRect& at = piece.device;
         const QRect visible = at & surface;
         if (visible.isEmpty()) {
             if (!b.part.isEmpty()) {
@@ -261,9 +254,8 @@ struct CompositorBoxes : WindowData, QObject {
             }
             return;
         }
-        if (b.look.size() != at.size() || b.lookRatio != ratio) {
-            b.look = rendered(lookOf(*b.control), at.size(), ratio, surfaceRect(*b.control).size());
-            b.lookRatio = ratio;
+        if (!b.look.fits(piece, ratio)) {
+            b.look = {at.size(), ratio, rendered(piece.look, at.size(), ratio, piece.logical)};
             if (b.whole)
                 b.whole->retire();
             b.whole = nullptr;
@@ -273,10 +265,10 @@ struct CompositorBoxes : WindowData, QObject {
             Buffer* next = nullptr;
             if (part.size() == at.size()) {
                 if (!b.whole)
-                    b.whole = Buffer::make(b.look);
+                    b.whole = Buffer::make(b.look.made);
                 next = b.whole;
             } else
-                next = Buffer::make(b.look.copy(part));
+                next = Buffer::make(b.look.made.copy(part));
             if (!next)
                 return;
             wl_surface_set_buffer_scale(b.surface, scale);
@@ -304,7 +296,7 @@ struct CompositorBoxes : WindowData, QObject {
         b.partial = nullptr;
     }
 
-    void flushed()
+    void flushed() override
     {
         // Not before the compositor has configured the window's surface and the toolkit has put a
         // buffer on it: a commit without one after the configure is acknowledged unmaps the
@@ -312,32 +304,30 @@ struct CompositorBoxes : WindowData, QObject {
         // maximised). The platform's window is exposed from its surface's first configure on, but
         // the toolkit draws it only when it handles the expose that follows, and an update may
         // come in between, under load, which paints nothing yet.
-        if (!onCompositor || !drawn || !window.isVisible() || !exposed())
+        if (!drawing() || !drawn || !window.widget.isVisible() || !exposed())
             return;
         dispatchWaylandEvents();
-        const bool changed = measure();
+        const Scene scene = sceneOf(window);
+        const bool changed = measure(scene);
         if (!placeable()) {
-            // The toolkit paints them, then.
-            onCompositor = false;
             detach();
-            toolkitPaintsBoxes(window.form);
-            return;
+            return giveBack();
         }
         if (!parent) {
-            wl_surface* surface = surfaceOf(window.windowHandle());
+            wl_surface* surface = surfaceOf(window.widget.windowHandle());
             if (!surface)
                 return;
-            attach(surface);
+            attach(surface, scene);
         } else if (changed)
-            placeAll();
+            placeAll(scene);
         send();
     }
 
-    void boxMoved(Control& box, const QRect& now)
+    void boxMoved(const Piece& piece)
     {
         for (Box& b : boxes)
-            if (b.control == &box)
-                place(b, now);
+            if (b.id == piece.id)
+                place(b, piece);
     }
 
     // The window's surface is committed with the boxes' new places, unless the toolkit is between
@@ -357,62 +347,59 @@ struct CompositorBoxes : WindowData, QObject {
     }
 
     // The toolkit destroys the window's surface when it hides the window, and makes another when
-    // it shows it again; the boxes are made again at its first flush.
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // it shows it again; the boxes are made again at its first flush. An expose is handled first,
+    // which draws the window, then the boxes go on it.
+    void seen(const QEvent& event) override
     {
-        if (watched != static_cast<QObject*>(window.windowHandle()))
-            return false;
-        if (event->type() == QEvent::Hide) {
+        if (event.type() == QEvent::Hide) {
             drawn = false;
             if (parent)
                 detach();
         }
-        // The expose is handled first, which draws the window, then the boxes go on it.
-        if (event->type() == QEvent::Expose && exposed())
+        if (event.type() == QEvent::Expose && exposed())
             drawn = true;
-        return onCompositor && boxesAfterExpose(window, watched, event);
     }
 };
 
-CompositorBoxes* boxesOf(const Window& window)
+CompositorBoxes* boxesOf(const DisplayWindow& window)
 {
-    return static_cast<CompositorBoxes*>(window.displayData.get());
+    return DrawnBoxes::of<CompositorBoxes>(window);
 }
 
 } // namespace
 
-std::unique_ptr<WindowData> compositorBoxes(Window& window)
+std::unique_ptr<WindowData> compositorBoxes(DisplayWindow& window)
 {
-    if (!hasBoxes(window.form) || !connection())
+    if (!window.traits.hasBoxes || !connection())
         return nullptr;
     return std::make_unique<CompositorBoxes>(window);
 }
 
-void compositorBoxesShown(Window& window)
+void compositorBoxesShown(DisplayWindow& window)
 {
-    if (CompositorBoxes* boxes = boxesOf(window); boxes && window.windowHandle()) {
-        window.windowHandle()->installEventFilter(boxes);
+    if (CompositorBoxes* boxes = boxesOf(window); boxes && window.widget.windowHandle()) {
+        boxes->watch();
         // An expose delivered within the show itself, before the filter was there, has drawn the
         // window already: the toolkit marks a window exposed as it delivers the expose.
-        boxes->drawn = window.windowHandle()->isExposed() && boxes->exposed();
+        boxes->drawn = window.widget.windowHandle()->isExposed() && boxes->exposed();
     }
 }
 
-void compositorBoxesFlushed(Window& window)
+void compositorBoxesFlushed(DisplayWindow& window)
 {
     if (CompositorBoxes* boxes = boxesOf(window))
         boxes->flushed();
 }
 
-bool compositorDrawsBoxes(const Window& window)
+bool compositorDrawsBoxes(const DisplayWindow& window)
 {
     const CompositorBoxes* boxes = boxesOf(window);
-    return boxes && boxes->onCompositor;
+    return boxes && boxes->drawing();
 }
 
-void compositorBoxMoved(Window& window, Control& box, const QRect& now)
+void compositorBoxMoved(DisplayWindow& window, const Piece& box)
 {
-    boxesOf(window)->boxMoved(box, now);
+    boxesOf(window)->boxMoved(box);
 }
 
 void compositorBoxesSend()

@@ -9,7 +9,7 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <string>
 
-#include "runtime/src/display/wayland_connection.h"
+#include "wayland_connection.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 

@@ -14,15 +14,15 @@
 // exposed, resized or repainted, before the toolkit paints it.
 
 #include <QEvent>
-#include <QMainWindow>
+#include <QWidget>
 #include <QPointer>
 #include <QWindow>
 #include <cstdio>
 #include <utility>
 
-#include "runtime/src/display/titlebar.h"
-#include "runtime/src/display/wayland_connection.h"
-#include "runtime/src/display/wayland_decoration.h"
+#include "titlebar.h"
+#include "wayland_connection.h"
+#include "wayland_decoration.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 
 namespace forms::detail {
@@ -31,7 +31,7 @@ namespace {
 
 class Decoration : public QObject {
 public:
-    Decoration(QMainWindow& window, QWidget& bar)
+    Decoration(QWidget& window, QWidget& bar)
         : QObject(&window)
         , window_(window)
         , bar_(&bar)
@@ -130,7 +130,7 @@ private:
             wl_display_flush(c->display);
     }
 
-    QMainWindow& window_;
+    QWidget& window_;
     QPointer<QWidget> bar_;
     QPointer<QWindow> watched_;
     xdg_toplevel* toplevel_ = nullptr; // the toplevel that decoration_ was made for
@@ -139,7 +139,7 @@ private:
 
 } // namespace
 
-void followDecoration(QMainWindow& window, QWidget& bar)
+void followDecoration(QWidget& window, QWidget& bar)
 {
     new Decoration(window, bar);
 }

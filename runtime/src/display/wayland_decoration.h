@@ -3,7 +3,6 @@
 // Who draws the title bar of a window that has the runtime's own, on Wayland
 // (display/wayland_decoration.cpp).
 
-class QMainWindow;
 class QWidget;
 
 namespace forms::detail {
@@ -12,6 +11,6 @@ namespace forms::detail {
 // decoration to it, and hides the runtime's title bar `bar` while the compositor draws one all the
 // same (a tiling compositor decorates its tiles whatever a window asks). Only where the compositor
 // offers xdg-decoration: elsewhere the bar stays as it is.
-void followDecoration(QMainWindow& window, QWidget& bar);
+void followDecoration(QWidget& window, QWidget& bar);
 
 } // namespace forms::detail

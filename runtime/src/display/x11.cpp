@@ -1,8 +1,7 @@
 // X11. Each pointer motion's device pixel, which the toolkit rounds away on a scaled screen, is
-// read from the X server's event (display/x11_input.cpp); the server takes a cursor in device
-// pixels, and draws the picture boxes (display/x11_boxes.cpp). A window that another client
-// destroys is seen before the toolkit sees it (display/x11_gone.cpp). The window manager is asked
-// here whether it would maximise a window.
+// read from the X server's event, as is a window that another client destroys (x11_events.cpp);
+// the server takes a cursor in device pixels, and draws the picture boxes (x11_boxes.cpp). The
+// window manager is asked here whether it would maximise a window.
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -10,17 +9,31 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/form.h"
-#include "runtime/src/boxes.h"
-#include "runtime/src/display/choose.h"
-#include "runtime/src/display/x11.h"
-#include "runtime/src/form_window.h"
+#include <QWidget>
+
+#include "choose.h"
+#include "x11.h"
 
 namespace forms::detail {
 
 namespace x11 {
 
 xcb_connection_t* connection = nullptr;
+Atoms atoms;
+
+void internAtoms()
+{
+    // All asked at once, then each answer read.
+    const auto ask = [](const char* name) { return xcb_intern_atom(connection, 0, std::strlen(name), name); };
+    const auto answer = [](xcb_intern_atom_cookie_t cookie) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    const auto allowed = ask("_NET_WM_ALLOWED_ACTIONS"), horizontally = ask("_NET_WM_ACTION_MAXIMIZE_HORZ");
+    atoms = {answer(allowed), answer(horizontally)};
+}
 
 namespace {
 
@@ -30,24 +43,24 @@ public:
     {
         connection = c;
         if (connection) {
-            goneWatch_ = watchGone();
-            readMotions();
+            internAtoms();
+            readEvents();
         }
     }
 
-    void windowLoaded(Window& window) override
+    void windowLoaded(DisplayWindow& window) override
     {
-        if (connection && hasBoxes(window.form))
-            window.displayData = serverBoxes(window);
+        if (connection && window.traits.hasBoxes)
+            window.kept = serverBoxes(window);
     }
 
     // The picture boxes, drawn by the X server.
-    void windowShown(Window& window) override { serverBoxesShown(window); }
-    void windowFlushed(Window& window) override { serverBoxesFlushed(window); }
-    bool drawsBoxes(const Window& window) const override { return serverDrawsBoxes(window); }
-    void boxMoved(Window& window, Control&, const QRect& before, const QRect& now) override
+    void windowShown(DisplayWindow& window) override { serverBoxesShown(window); }
+    void windowFlushed(DisplayWindow& window) override { serverBoxesFlushed(window); }
+    bool drawsBoxes(const DisplayWindow& window) const override { return serverDrawsBoxes(window); }
+    void boxMoved(DisplayWindow& window, const Piece& box, const QRect& before) override
     {
-        serverBoxMoved(window, before, now);
+        serverBoxMoved(window, box, before);
     }
 
     void changesApplied() override { send(); }
@@ -70,42 +83,31 @@ public:
         return QCursor(image, hx, hy);
     }
 
-    bool maximisable(const Window& window) const override
+    bool maximisable(const DisplayWindow& window) const override
     {
         // A window manager that honours the window's lack of a maximise button (mutter) leaves
         // maximising out of the actions it allows the window, and takes a request to maximise it
         // as one to restore it: it maximises the window itself as it places it, and a request at
         // that moment (when the window is not maximised yet) would leave it at its layout's size.
-        if (!connection || !window.windowHandle())
+        if (!connection || !window.widget.windowHandle())
             return true;
-        const auto atom = [](const char* name) {
-            xcb_intern_atom_reply_t* reply
-                = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
-            const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            std::free(reply);
-            return a;
-        };
-        static const xcb_atom_t allowed = atom("_NET_WM_ALLOWED_ACTIONS");
-        static const xcb_atom_t horizontally = atom("_NET_WM_ACTION_MAXIMIZE_HORZ");
         xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
-            xcb_get_property(connection, 0, xcb_window_t(window.winId()), allowed, XCB_ATOM_ATOM, 0, 64), nullptr);
+            xcb_get_property(
+                connection, 0, xcb_window_t(window.widget.winId()), atoms.allowedActions, XCB_ATOM_ATOM, 0, 64),
+            nullptr);
         if (!reply)
             return true;
         bool may = true;
         if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
             const auto* actions = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
             const int count = xcb_get_property_value_length(reply) / 4;
-            may = std::find(actions, actions + count, horizontally) != actions + count;
+            may = std::find(actions, actions + count, atoms.maximiseHorizontally) != actions + count;
         }
         std::free(reply);
         return may; // a manager that lists no actions is asked
     }
 
     bool hasAccessibilityBridge() const override { return true; }
-
-private:
-    // Kept with the display, for the life of the program.
-    std::unique_ptr<QAbstractNativeEventFilter> goneWatch_;
 };
 
 } // namespace

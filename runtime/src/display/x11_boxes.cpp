@@ -11,23 +11,20 @@
 // paints the window without its boxes, and after it has put any part of it on the screen the
 // boxes are copied back on top. On Wayland the compositor draws them (display/wayland_boxes.cpp);
 // elsewhere (the tests' offscreen platform) the surface paints the boxes above its labels and
-// images. The looks and their order are those of boxes.cpp, whoever draws them.
+// images. The looks and their order are the runtime's scene (display.h), whoever draws them.
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QWindow>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/form.h"
-#include "runtime/src/boxes.h"
-#include "runtime/src/display/x11.h"
-#include "runtime/src/form_window.h"
+#include "drawn_boxes.h"
+#include "x11.h"
 
 namespace forms::detail::x11 {
 
@@ -36,33 +33,16 @@ namespace {
 bool queued = false; // requests wait in the connection's buffer
 
 // A window's picture boxes, drawn by the X server from the window's first flush on.
-struct ServerBoxes : WindowData, QObject {
-    Window& window;
-    // Whether the server draws them: until the first flush finds it cannot, as on a display
-    // whose pixels the boxes' looks do not fit.
-    bool onServer = true;
+struct ServerBoxes : DrawnBoxes {
     bool started = false; // what the server keeps is made, at the first flush
     xcb_window_t id = 0;
     xcb_gcontext_t gc = 0;
     uint32_t maxBytes = 0; // the most pixel bytes that one put-image request takes
-    // The window's scale and the surface's device rectangle in it, as of the toolkit's last
-    // flush, which follows any change of either.
-    qreal ratio = 1;
-    QPoint offset;
-    QRect surface;
-    struct Look {
-        QSize size;
-        qreal ratio = 0;
-        xcb_pixmap_t pixmap = 0;
-    };
-    std::unordered_map<const Control*, Look> looks;
+    std::unordered_map<const void*, KeptLook<xcb_pixmap_t>> looks;
     std::vector<xcb_rectangle_t> plain; // strips of bare background, filled by the server
     uint32_t background = 0; // the surface's colour as a pixel of the window (a new context's)
 
-    explicit ServerBoxes(Window& w)
-        : window(w)
-    {
-    }
+    using DrawnBoxes::DrawnBoxes;
 
     ~ServerBoxes() override
     {
@@ -70,7 +50,7 @@ struct ServerBoxes : WindowData, QObject {
         if (!started || !qGuiApp || QCoreApplication::closingDown())
             return;
         for (auto& [box, look] : looks)
-            xcb_free_pixmap(connection, look.pixmap);
+            xcb_free_pixmap(connection, look.made);
         if (gc)
             xcb_free_gc(connection, gc);
         xcb_flush(connection);
@@ -90,7 +70,7 @@ struct ServerBoxes : WindowData, QObject {
                 formatOk = it.data->bits_per_pixel == 32 && it.data->scanline_pad == 32;
         if (!formatOk)
             return false;
-        id = xcb_window_t(window.winId());
+        id = xcb_window_t(window.widget.winId());
         const auto geometryCookie = xcb_get_geometry(connection, id);
         const auto attributesCookie = xcb_get_window_attributes(connection, id);
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryCookie, nullptr);
@@ -121,24 +101,15 @@ struct ServerBoxes : WindowData, QObject {
         return false;
     }
 
-    // Where the toolkit puts things now.
-    void measure()
+    // The surface as it lies now; the fills are in its colour, set once on the graphics context.
+    Scene measure()
     {
-        ratio = window.surface->devicePixelRatioF();
-        offset = window.surface->mapTo(&window, QPoint());
-        surface = device(window.surface->rect());
-        // The fills are in the surface's colour, set once on the graphics context.
-        if (const uint32_t colour = surfaceColour(window.form).rgb() & 0xffffff; colour != background) {
+        Scene scene = sceneOf(window);
+        if (const uint32_t colour = scene.colour.rgb() & 0xffffff; colour != background) {
             background = colour;
             xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &background);
         }
-    }
-
-    // A logical rectangle of the surface on whole device pixels of the window, as a child window
-    // of the toolkit would lie.
-    QRect device(const QRect& logical) const
-    {
-        return logical.isEmpty() ? QRect() : deviceRect(logical, ratio, offset);
+        return scene;
     }
 
     // An image onto a pixmap, in requests the server takes.
@@ -153,59 +124,54 @@ struct ServerBoxes : WindowData, QObject {
         }
     }
 
-    // What a box or an image shows, at its size in device pixels (a box's border around its
-    // logical size), kept on the server for it.
-    const Look& look(const Control& c, const detail::Look& shows, const QSize& size, const QSize& logical)
+    // What a piece shows, kept on the server as a pixmap of its device size.
+    xcb_pixmap_t look(const Piece& piece, qreal ratio)
     {
-        Look& l = looks[&c];
-        if (l.pixmap && l.size == size && l.ratio == ratio)
-            return l;
-        if (l.pixmap)
-            xcb_free_pixmap(connection, l.pixmap);
-        const QImage image = rendered(shows, size, ratio, logical);
-        l = {size, ratio, xcb_generate_id(connection)};
-        xcb_create_pixmap(connection, 24, l.pixmap, id, uint16_t(size.width()), uint16_t(size.height()));
-        put(l.pixmap, image);
-        return l;
+        KeptLook<xcb_pixmap_t>& kept = looks[piece.id];
+        if (kept.made && kept.fits(piece, ratio))
+            return kept.made;
+        if (kept.made)
+            xcb_free_pixmap(connection, kept.made);
+        const QSize size = piece.device.size();
+        kept = {size, ratio, xcb_generate_id(connection)};
+        xcb_create_pixmap(connection, 24, kept.made, id, uint16_t(size.width()), uint16_t(size.height()));
+        put(kept.made, rendered(piece.look, size, ratio, piece.logical));
+        return kept.made;
     }
 
-    // The part of a look that falls in the area, at its place.
-    void copyPart(const Control& c, const detail::Look& shows, const QSize& logical, const QRect& at, const QRect& area)
+    // The part of a piece that falls in the area, at its place, within the surface as a child
+    // window would be: a ball that stands out of the top edge shows only its lower part.
+    void copyPart(const Scene& scene, const Piece& piece, const QRect& area)
     {
-        const QRect part = at & area & surface;
+        const QRect part = piece.device & area & scene.surface;
         if (part.isEmpty())
             return;
-        const Look& l = look(c, shows, at.size(), logical);
-        const QPoint from = part.topLeft() - at.topLeft();
-        xcb_copy_area(connection, l.pixmap, id, gc, int16_t(from.x()), int16_t(from.y()), int16_t(part.x()),
+        const xcb_pixmap_t pixmap = look(piece, scene.ratio);
+        const QPoint from = part.topLeft() - piece.device.topLeft();
+        xcb_copy_area(connection, pixmap, id, gc, int16_t(from.x()), int16_t(from.y()), int16_t(part.x()),
             int16_t(part.y()), uint16_t(part.width()), uint16_t(part.height()));
         queued = true;
     }
 
-    // The box at its place, within the surface as a child window would be: a ball that stands
-    // out of the top edge shows only its lower part.
-    void copy(const PictureBox& box, const QRect& at) { copyPart(box, lookOf(box), surfaceRect(box).size(), at, at); }
-
     // The shown boxes that meet either rectangle, bottom first, whole.
-    void copyOver(const QRect& one, const QRect& other)
+    void copyOver(const Scene& scene, const QRect& one, const QRect& other)
     {
-        for (const PictureBox* box : shownBoxes(window.form))
-            if (const QRect d = device(surfaceRect(*box)); d.intersects(one) || d.intersects(other))
-                copy(*box, d);
+        for (const Piece& box : scene.boxes)
+            if (box.device.intersects(one) || box.device.intersects(other))
+                copyPart(scene, box, box.device);
     }
 
-    void moved(const QRect& before, const QRect& now)
+    void moved(const Piece& box, const QRect& was)
     {
-        const QRect was = device(before), is = device(now);
+        const Scene scene = measure();
+        const QRect& is = box.device;
         // What the box no longer covers shows the surface under it again: its colour and the
         // images on it, drawn by the server from their looks, or else whatever lies there (a
         // label), which the toolkit repaints at the end of the pass, boxes after.
         plain.clear();
         for (const QRect& uncovered : minus(was, is)) {
-            const QRect strip = uncovered & surface;
-            if (strip.isEmpty())
-                continue;
-            if (!toolkitRepaints(window.form, logicalOfDevice(*window.surface, strip).toAlignedRect()))
+            const QRect strip = uncovered & scene.surface;
+            if (!strip.isEmpty() && !toolkitRepaints(window, strip))
                 plain.push_back(
                     {int16_t(strip.x()), int16_t(strip.y()), uint16_t(strip.width()), uint16_t(strip.height())});
         }
@@ -213,14 +179,11 @@ struct ServerBoxes : WindowData, QObject {
             xcb_poly_fill_rectangle(connection, id, gc, uint32_t(plain.size()), plain.data());
             queued = true;
             // Images in layout order, a later one over an earlier one, as the surface paints them.
-            for (const Image* image : shownImages(window.form)) {
-                const detail::Look shows = lookOf(*image, surfaceColour(window.form));
-                const QRect at = device(pictureRect(*image));
+            for (const Piece& image : scene.images)
                 for (const xcb_rectangle_t& r : plain)
-                    copyPart(*image, shows, {}, at, QRect(r.x, r.y, r.width, r.height));
-            }
+                    copyPart(scene, image, QRect(r.x, r.y, r.width, r.height));
         }
-        copyOver(was, is);
+        copyOver(scene, was, is);
     }
 
     // The rectangles of a that b does not cover: the bands above and below b, and the parts left
@@ -252,25 +215,20 @@ struct ServerBoxes : WindowData, QObject {
         return parts;
     }
 
-    void redrawAll()
+    void flushed() override
     {
-        measure();
-        copyOver(surface, surface);
-    }
-
-    // An expose is answered from the backing store, which holds no box: the window's own
-    // handling runs first, then the boxes go back on top.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        return onServer && boxesAfterExpose(window, watched, event);
+        if (!drawing() || !window.widget.isVisible() || !window.widget.windowHandle())
+            return;
+        if (!started) {
+            if (!usable())
+                return giveBack();
+            started = true;
+        }
+        const Scene scene = measure();
+        copyOver(scene, scene.surface, scene.surface);
+        send();
     }
 };
-
-ServerBoxes* boxesOf(const Window& window)
-{
-    // Only this display gives its windows data.
-    return static_cast<ServerBoxes*>(window.displayData.get());
-}
 
 } // namespace
 
@@ -281,47 +239,35 @@ void send()
     queued = false;
 }
 
-std::unique_ptr<WindowData> serverBoxes(Window& window)
+std::unique_ptr<WindowData> serverBoxes(DisplayWindow& window)
 {
     return std::make_unique<ServerBoxes>(window);
 }
 
-void serverBoxesShown(Window& window)
+void serverBoxesShown(DisplayWindow& window)
 {
-    if (serverDrawsBoxes(window) && window.windowHandle())
-        window.windowHandle()->installEventFilter(boxesOf(window));
+    if (serverDrawsBoxes(window))
+        DrawnBoxes::of<ServerBoxes>(window)->watch();
 }
 
-void serverBoxesFlushed(Window& window)
+void serverBoxesFlushed(DisplayWindow& window)
 {
-    if (!serverDrawsBoxes(window) || !window.isVisible() || !window.windowHandle())
-        return;
-    ServerBoxes& boxes = *boxesOf(window);
-    if (!boxes.started) {
-        if (!boxes.usable()) {
-            // The toolkit paints them, then.
-            boxes.onServer = false;
-            toolkitPaintsBoxes(window.form);
-            return;
-        }
-        boxes.started = true;
-    }
-    boxes.redrawAll();
-    send();
+    if (ServerBoxes* boxes = DrawnBoxes::of<ServerBoxes>(window))
+        boxes->flushed();
 }
 
-bool serverDrawsBoxes(const Window& window)
+bool serverDrawsBoxes(const DisplayWindow& window)
 {
-    const ServerBoxes* boxes = boxesOf(window);
-    return boxes && boxes->onServer;
+    const ServerBoxes* boxes = DrawnBoxes::of<ServerBoxes>(window);
+    return boxes && boxes->drawing();
 }
 
-void serverBoxMoved(Window& window, const QRect& before, const QRect& now)
+void serverBoxMoved(DisplayWindow& window, const Piece& box, const QRect& before)
 {
     // Before the window's first flush there is nothing on the screen to move: the boxes are
     // drawn after it.
-    if (ServerBoxes& boxes = *boxesOf(window); boxes.started)
-        boxes.moved(before, now);
+    if (ServerBoxes& boxes = *DrawnBoxes::of<ServerBoxes>(window); boxes.started)
+        boxes.moved(box, before);
 }
 
 } // namespace forms::detail::x11

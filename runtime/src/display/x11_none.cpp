@@ -1,6 +1,6 @@
 // Built without xcb: an X11 display is the toolkit alone (display/choose.cpp).
 
-#include "runtime/src/display/choose.h"
+#include "choose.h"
 
 namespace forms::detail {
 
