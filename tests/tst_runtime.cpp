@@ -13,7 +13,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "runtime/src/cursorfile.h"
 #include "runtime/src/limits.h"
@@ -104,6 +106,45 @@ private:
 int count(const std::vector<std::string>& log, const std::string& what)
 {
     return int(std::count(log.begin(), log.end(), what));
+}
+
+// A command line (the arguments after the program's name) and a session's variables
+// ("name=value;..."), as the platform's questions take them.
+class Session {
+public:
+    Session(const QString& environment, const QStringList& arguments)
+    {
+        for (const QString& pair : environment.split(';', Qt::SkipEmptyParts))
+            variables[pair.section('=', 0, 0).toStdString()] = pair.section('=', 1).toStdString();
+        args.push_back("ivrandel");
+        for (const QString& a : arguments)
+            args.push_back(a.toStdString());
+        for (std::string& a : args)
+            pointers.push_back(a.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return int(args.size()); }
+    char** argv() { return pointers.data(); }
+    forms::detail::Getenv env() const
+    {
+        return [this](const char* name) -> const char* {
+            const auto it = variables.find(name);
+            return it == variables.end() ? nullptr : it->second.c_str();
+        };
+    }
+
+private:
+    std::map<std::string, std::string> variables;
+    std::vector<std::string> args;
+    std::vector<char*> pointers;
+};
+
+// What a test expects where a question answers nothing.
+const QString nothing = QStringLiteral("<nothing>");
+
+QString answer(const char* text)
+{
+    return text ? QString::fromUtf8(text) : nothing;
 }
 
 } // namespace
@@ -725,8 +766,46 @@ private slots:
         QCOMPARE(forms::detail::icon(picture).cacheKey(), icon.cacheKey());
     }
 
-    // The platform asked for, from the session's variables ("name=value;..."), and the program's
-    // arguments; "" when the user's own choice stands.
+    // The -platform option as the toolkit reads it (checked against Qt 6.4's own reading with a
+    // small program): the value always apart, the last one counting, the values of its other
+    // options skipped, its X11 names of them only while the platform asked for so far is X11's.
+    void platformOption_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("none") << QStringList{"--frobnicate", "x"} << "xcb" << nothing;
+        QTest::newRow("value apart") << QStringList{"-platform", "wayland"} << "xcb" << "wayland";
+        QTest::newRow("two dashes") << QStringList{"--platform", "wayland"} << "xcb" << "wayland";
+        QTest::newRow("value after =") << QStringList{"-platform=wayland"} << "xcb" << nothing;
+        QTest::newRow("two dashes, value after =") << QStringList{"--platform=wayland"} << "xcb" << nothing;
+        QTest::newRow("three dashes") << QStringList{"---platform", "wayland"} << "xcb" << nothing;
+        QTest::newRow("no value") << QStringList{"-platform"} << "xcb" << nothing;
+        QTest::newRow("empty value") << QStringList{"-platform", ""} << "xcb" << "";
+        QTest::newRow("the last counts") << QStringList{"-platform", "a", "-platform", "b"} << "xcb" << "b";
+        QTest::newRow("a value like an option") << QStringList{"-platform", "-platform", "x"} << "xcb" << "-platform";
+        QTest::newRow("value of another option") << QStringList{"-qwindowtitle", "-platform", "x"} << "xcb" << nothing;
+        QTest::newRow("another option, two dashes")
+            << QStringList{"--platformtheme", "-platform", "x"} << "wayland" << nothing;
+        QTest::newRow("X11 name of an option on X11") << QStringList{"-title", "-platform", "x"} << "xcb" << nothing;
+        QTest::newRow("X11 name of an option elsewhere")
+            << QStringList{"-title", "-platform", "x"} << "wayland;xcb" << "x";
+        QTest::newRow("X11 chosen on the command line")
+            << QStringList{"-platform", "xcb", "-geometry", "-platform", "x"} << "wayland" << "xcb";
+        QTest::newRow("no end of options") << QStringList{"--", "-platform", "x"} << "xcb" << "x";
+        QTest::newRow("not options") << QStringList{"-platforms", "x", "platform", "y", "-"} << "xcb" << nothing;
+    }
+    void platformOption()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, asked);
+        QFETCH(QString, platform);
+        Session session("", arguments);
+        QCOMPARE(answer(detail::platformOption(session.argc(), session.argv(), asked.toStdString())), platform);
+    }
+
+    // The platform asked for, from the session's variables and the program's arguments; nothing
+    // when the user's own choice stands.
     void platformChoice_data()
     {
         QTest::addColumn<QString>("environment");
@@ -740,11 +819,19 @@ private slots:
         QTest::newRow("Wayland session, default socket")
             << "XDG_SESSION_TYPE=wayland" << QStringList() << "wayland;xcb";
         QTest::newRow("empty socket name") << "WAYLAND_DISPLAY=;DISPLAY=:0" << QStringList() << "xcb";
-        QTest::newRow("user's variable") << "WAYLAND_DISPLAY=wayland-0;QT_QPA_PLATFORM=xcb" << QStringList() << "";
+        QTest::newRow("user's variable") << "WAYLAND_DISPLAY=wayland-0;QT_QPA_PLATFORM=xcb" << QStringList() << nothing;
         QTest::newRow("empty variable is no choice")
             << "WAYLAND_DISPLAY=wayland-0;QT_QPA_PLATFORM=" << QStringList() << "wayland;xcb";
-        QTest::newRow("user's argument") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform", "xcb"} << "";
-        QTest::newRow("argument with two dashes and =") << "DISPLAY=:0" << QStringList{"--platform=wayland"} << "";
+        QTest::newRow("user's argument") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform", "xcb"} << nothing;
+        QTest::newRow("user's argument, two dashes") << "DISPLAY=:0" << QStringList{"--platform", "wayland"} << nothing;
+        // The toolkit leaves "-platform=x" to the program, and starts the platform of the session.
+        QTest::newRow("argument with =") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform=xcb"}
+                                         << "wayland;xcb";
+        QTest::newRow("argument with two dashes and =") << "DISPLAY=:0" << QStringList{"--platform=wayland"} << "xcb";
+        QTest::newRow("argument without its value") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform"}
+                                                    << "wayland;xcb";
+        QTest::newRow("argument as another option's value")
+            << "DISPLAY=:0" << QStringList{"-title", "-platform", "wayland"} << "xcb";
         QTest::newRow("other arguments") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platforms", "x"}
                                          << "wayland;xcb";
     }
@@ -753,20 +840,75 @@ private slots:
         QFETCH(QString, environment);
         QFETCH(QStringList, arguments);
         QFETCH(QString, platform);
-        std::map<std::string, std::string> variables;
-        for (const QString& pair : environment.split(';', Qt::SkipEmptyParts))
-            variables[pair.section('=', 0, 0).toStdString()] = pair.section('=', 1).toStdString();
-        std::vector<std::string> args{"ivrandel"};
-        for (const QString& a : arguments)
-            args.push_back(a.toStdString());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        const char* chosen = detail::platformFor(int(argv.size()), argv.data(), [&](const char* name) -> const char* {
-            auto it = variables.find(name);
-            return it == variables.end() ? nullptr : it->second.c_str();
-        });
-        QCOMPARE(QString::fromUtf8(chosen ? chosen : ""), platform);
+        Session session(environment, arguments);
+        QCOMPARE(answer(detail::platformFor(session.argc(), session.argv(), session.env())), platform);
+    }
+
+    // Without a display named, or a platform of the user's choice, the toolkit would abort: the
+    // program declines to start it, in the words it uses when the toolkit finds no display.
+    void missingDisplay_data()
+    {
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString notSet = "no display to open a window on (DISPLAY is not set)";
+        QTest::newRow("nothing named") << "XDG_SESSION_TYPE=x11" << QStringList() << notSet;
+        QTest::newRow("X display") << "DISPLAY=:0" << QStringList() << nothing;
+        QTest::newRow("X display empty, the toolkit tries") << "DISPLAY=" << QStringList() << nothing;
+        QTest::newRow("Wayland display") << "WAYLAND_DISPLAY=wayland-0" << QStringList() << nothing;
+        QTest::newRow("user's variable") << "QT_QPA_PLATFORM=offscreen" << QStringList() << nothing;
+        QTest::newRow("user's argument") << "" << QStringList{"-platform", "offscreen"} << nothing;
+        QTest::newRow("argument with =") << "" << QStringList{"-platform=offscreen"} << notSet;
+        QTest::newRow("argument without its value") << "" << QStringList{"-platform"} << notSet;
+    }
+    void missingDisplay()
+    {
+        QFETCH(QString, environment);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        Session session(environment, arguments);
+        const auto missing = detail::missingDisplay(session.argc(), session.argv(), session.env());
+        QCOMPARE(answer(missing ? missing->c_str() : nullptr), reason);
+    }
+
+    // The reason for a display that cannot be opened, from what the toolkit's platform said as it
+    // failed to start, and the session's variables.
+    void displayFailure_data()
+    {
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        const QString wlFailed = "Failed to create wl_display (No such file or directory)";
+        QTest::newRow("X display with no server")
+            << "DISPLAY=:917" << "could not connect to display :917"
+            << "cannot open the X display \":917\": no X server answers there, or the name is malformed";
+        QTest::newRow("X display malformed")
+            << "DISPLAY=garbage::x" << "could not connect to display garbage::x "
+            << "cannot open the X display \"garbage::x\": no X server answers there, or the name is malformed";
+        QTest::newRow("X display empty") << "DISPLAY=" << "could not connect to display "
+                                         << "no display to open a window on (DISPLAY is empty)";
+        QTest::newRow("X display not set") << "" << "could not connect to display"
+                                           << "no display to open a window on (DISPLAY is not set)";
+        QTest::newRow("Wayland display named")
+            << "WAYLAND_DISPLAY=ivrandel-none" << wlFailed
+            << "cannot connect to the Wayland display \"ivrandel-none\": no compositor answers there";
+        QTest::newRow("Wayland display not set")
+            << "" << wlFailed << "cannot connect to the Wayland display \"wayland-0\": no compositor answers there";
+        QTest::newRow("Wayland display empty")
+            << "WAYLAND_DISPLAY=" << wlFailed
+            << "cannot connect to the Wayland display \"wayland-0\": no compositor answers there";
+        QTest::newRow("another failure") << "DISPLAY=:0" << "Could not find the Qt platform plugin \"x\" in \"\""
+                                         << "";
+        QTest::newRow("the words within another message")
+            << "DISPLAY=:0" << "qt.qpa: could not connect to display :0" << "";
+    }
+    void displayFailure()
+    {
+        QFETCH(QString, environment);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        const Session session(environment, {});
+        QCOMPARE(QString::fromStdString(detail::displayFailure(message.toStdString(), session.env())), reason);
     }
 
     // What a resource limit calls for, against a need of 40 with 1024 as the generous figure: a

@@ -154,9 +154,8 @@ int run(int argc, char** argv, const Project& project)
     if (const auto status = detail::answerInformationOption(argc, argv, project))
         return *status;
     // Without a display the toolkit would abort; say so plainly instead.
-    if (!detail::displayNamed()) {
-        std::fprintf(stderr, "%.*s: no display to open a window on (DISPLAY is not set).\n", int(project.name.size()),
-            project.name.data());
+    if (const auto missing = detail::missingDisplay(argc, argv)) {
+        std::fprintf(stderr, "%.*s: %s.\n", int(project.name.size()), project.name.data(), missing->c_str());
         return 1;
     }
     // Below the descriptors or the memory that it needs, the toolkit does not say so: it aborts,

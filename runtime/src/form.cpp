@@ -8,6 +8,7 @@
 #include "runtime/src/controls_widgets.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/form_window.h"
+#include "runtime/src/platform/platform.h"
 #include "runtime/src/resources.h"
 #include "runtime/src/scaled.h"
 #include "runtime/src/scheduler.h"
@@ -84,9 +85,10 @@ void FormBase::load()
     // It is only read here: the layout made to set it before the window exists, Qt 6.4 gives the
     // window manager a base size of -1 (scaled) with it, which openbox takes for none.
     const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
-    w->resize(detail::windowExtent(detail::px(layout.width), ratio, minimum.width()),
+    const detail::SizeSteps steps = detail::sizeSteps();
+    w->resize(detail::windowExtent(detail::px(layout.width), ratio, minimum.width(), steps),
         detail::windowExtent(
-            detail::px(layout.height) + menuHeight + w->contentsMargins().top(), ratio, minimum.height()));
+            detail::px(layout.height) + menuHeight + w->contentsMargins().top(), ratio, minimum.height(), steps));
 }
 
 void FormBase::show()

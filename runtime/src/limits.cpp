@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "runtime/src/platform/platform.h"
+
 namespace forms::detail {
 
 namespace {
@@ -22,18 +24,6 @@ constexpr std::uint64_t descriptorsNeeded = 32;
 // The soft limit for descriptors is raised to this when the hard limit allows, as far as a
 // library using select() stays safe.
 constexpr std::uint64_t descriptorsRaised = 1024;
-// Address space, the same session: the lowest limit that plays without a failed allocation is
-// about 350 MiB on X11 (the shared-memory segments of the windows' pictures, the threads' stacks).
-// On Wayland it is about 600 MiB with a toolkit that loads the graphics library and its software
-// renderer to draw its title bars (Qt 6.4); one that loads them only for a window drawn with
-// OpenGL (Qt 6.8 and later, IVRANDEL_WAYLAND_WITHOUT_OPENGL, set by the build) plays the game
-// within 512 MiB on weston and mutter, the bridge to assistive technology on. Thread
-// arenas of the allocator, which reserve far more, make do with less when the limit is near.
-#if IVRANDEL_WAYLAND_WITHOUT_OPENGL
-constexpr std::uint64_t addressSpaceNeeded = 512 * MiB;
-#else
-constexpr std::uint64_t addressSpaceNeeded = 768 * MiB;
-#endif
 // Data, the same session: about 40 MiB on X11 and 60 MiB on Wayland; below, the toolkit's threads
 // cannot start (and it waits for them for ever) or the graphics library does not load.
 constexpr std::uint64_t dataNeeded = 128 * MiB;
@@ -96,7 +86,7 @@ bool settle(const Checked& c, std::string& complaint)
 Needs programNeeds()
 {
     return {.descriptors = descriptorsNeeded,
-        .addressSpace = addressSanitized ? 0 : addressSpaceNeeded,
+        .addressSpace = addressSanitized ? 0 : addressSpaceNeeded(),
         .data = addressSanitized ? 0 : dataNeeded};
 }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/picture.h"
 #include "runtime/src/display/display.h"
+#include "runtime/src/platform/platform.h"
 #include "runtime/types.h"
 
 class QPainter;
@@ -24,23 +25,11 @@ inline int px(float twips)
     return static_cast<int>(std::lround(twips / twipsPerPixel));
 }
 
-// Where a window manager counts the steps of a window's size from (see windowExtent): from 0,
-// or, where the toolkit gives it no base size, from 0 or from the window's minimum size.
-enum class SizeSteps { fromZero, fromZeroOrMinimum };
-
-// Qt 6.4 gives the window manager a base size of 0 beside the size increment; Qt 6.8 and 6.11
-// give none. Which release between them changed it is not known here, so every release after
-// 6.4 is taken to give none: where one still gives 0, a window is at most a step larger.
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-inline constexpr SizeSteps toolkitSizeSteps = SizeSteps::fromZero;
-#else
-inline constexpr SizeSteps toolkitSizeSteps = SizeSteps::fromZeroOrMinimum;
-#endif
-
 // The logical extent (width or height) to ask for a window whose client area spans a logical
 // extent, so that its device size holds every device pixel the client area reaches; minimum is
-// the window's least logical extent, which the toolkit gives the window manager.
-int windowExtent(int logical, qreal ratio, int minimum = 0, SizeSteps steps = toolkitSizeSteps);
+// the window's least logical extent, which the toolkit gives the window manager, and steps how
+// the window manager counts its size (the platform's sizeSteps()).
+int windowExtent(int logical, qreal ratio, int minimum, SizeSteps steps);
 
 // A logical rectangle on a widget lies on whole device pixels of its window: deviceRect gives
 // them. pointerAt is the pointer of an event at pos on the widget: its device pixel in the

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/src/platform/platform.h"
+
 namespace forms::detail {
 
 namespace {
@@ -40,22 +42,8 @@ QString explain(const QString& fatal)
     const QString available = capture(fatal, "Available platform plugins are: ([^\\n]*?)\\.?\\s*$");
     QStringList reasons;
     for (const Held& h : held) {
-        QString reason;
-        if (h.message.startsWith(QLatin1String("could not connect to display"))) {
-            const QString display = h.message.mid(int(qstrlen("could not connect to display"))).trimmed();
-            if (display.isEmpty())
-                reason = qEnvironmentVariableIsSet("DISPLAY")
-                    ? QStringLiteral("no display to open a window on (DISPLAY is empty)")
-                    : QStringLiteral("no display to open a window on (DISPLAY is not set)");
-            else
-                reason = QStringLiteral("cannot open the X display \"%1\": no X server answers there, or the name is "
-                                        "malformed")
-                             .arg(display);
-        } else if (h.message.startsWith(QLatin1String("Failed to create wl_display"))) {
-            const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-            reason = QStringLiteral("cannot connect to the Wayland display \"%1\": no compositor answers there")
-                         .arg(wayland.isEmpty() ? QStringLiteral("wayland-0") : QString::fromLocal8Bit(wayland));
-        } else if (h.message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
+        QString reason = QString::fromStdString(displayFailure(h.message.toStdString()));
+        if (h.message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
             reason = QStringLiteral("no such platform \"%1\"%2")
                          .arg(capture(h.message, "Could not find the Qt platform plugin \"([^\"]*)\""),
                              available.isEmpty() ? QString() : QStringLiteral(" (there are: %1)").arg(available));
@@ -64,9 +52,11 @@ QString explain(const QString& fatal)
             reasons << reason;
     }
     if (reasons.isEmpty()) {
-        const QString platform = platformAsked.isEmpty() ? QStringLiteral("xcb") : platformAsked;
-        reasons << QStringLiteral("the platform \"%1\" cannot start: %2")
-                       .arg(platform, fatal.section(u'\n', 0, 0).trimmed());
+        const QString cause = fatal.section(u'\n', 0, 0).trimmed();
+        const QString platform
+            = platformAsked.isEmpty() ? QString::fromStdString(std::string(defaultPlatform())) : platformAsked;
+        reasons << (platform.isEmpty() ? QStringLiteral("the toolkit's platform cannot start: %1").arg(cause)
+                                       : QStringLiteral("the platform \"%1\" cannot start: %2").arg(platform, cause));
     }
     QString line = reasons.join(QStringLiteral("; "));
     return line.endsWith(u'.') || line.endsWith(u'!') ? line : line + u'.';
@@ -90,12 +80,11 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 StartGuard::StartGuard(std::string_view program, int argc, char** argv)
 {
     programName = std::string(program);
-    platformAsked = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM")).section(u':', 0, 0);
-    // The toolkit takes its own options with one dash or two, the value apart ("-platform=x" is
-    // no option of its own: it ignores it).
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
-            platformAsked = QString::fromLocal8Bit(argv[i + 1]).section(u':', 0, 0);
+    const QByteArray variable = qgetenv("QT_QPA_PLATFORM");
+    const std::string asked = variable.isEmpty() ? std::string(defaultPlatform()) : variable.toStdString();
+    const char* option = platformOption(argc, argv, asked);
+    // A platform's arguments follow its name after a colon.
+    platformAsked = QString::fromLocal8Bit(option ? option : variable.constData()).section(u':', 0, 0);
     held.clear();
     previous = qInstallMessageHandler(handler);
 }

@@ -46,6 +46,17 @@ def main(binary, out):
         ("--platform bogus", {"DISPLAY": none}, ["--platform", "bogus"], r'no such platform "bogus"'),
         # The toolkit takes no "=" in its options: this is a junk argument.
         ("--platform=bogus", {"DISPLAY": none}, ["--platform=bogus"], f'{x_fail} "{none}"'),
+        # Nor does the program: the platform of the session stands, Wayland then X11.
+        ("-platform=xcb in a Wayland session",
+         {"WAYLAND_DISPLAY": "ivrandel-none", "XDG_RUNTIME_DIR": runtime, "DISPLAY": none}, ["-platform=xcb"],
+         f'cannot connect to the Wayland display "ivrandel-none".*; {x_fail} "{none}"'),
+        ("-platform=xcb, DISPLAY unset", {"DISPLAY": None}, ["-platform=xcb"],
+         r"no display to open a window on \(DISPLAY is not set\)\."),
+        # A platform of the user's choice is tried with no display named, and says why it fails.
+        ("-platform xcb, DISPLAY unset", {"DISPLAY": None}, ["-platform", "xcb"],
+         r"no display to open a window on \(DISPLAY is not set\)\."),
+        ("-platform wayland, no display named", {"DISPLAY": None, "XDG_RUNTIME_DIR": runtime}, ["-platform", "wayland"],
+         r'cannot connect to the Wayland display "wayland-0"'),
         ("-platform xcb, no server", {"DISPLAY": none}, ["-platform", "xcb"], f'{x_fail} "{none}"'),
         ("-display with no server", {"DISPLAY": none}, ["-display", other], f'{x_fail} "{other}"'),
         ("-display malformed", {"DISPLAY": none}, ["-display", "::"], f'{x_fail} "::"'),
