@@ -1,7 +1,7 @@
 #pragma once
 
 // Controls and their widgets: built and torn down as their window loads and unloads, and brought
-// up to date in batches (controls.cpp).
+// up to date in batches (controls_widgets.cpp).
 
 namespace forms {
 class Control;

@@ -2,10 +2,11 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QWidget>
+#include <cmath>
 
 #include "runtime/src/drawing.h"
 #include "runtime/src/resources.h"
-#include "runtime/src/scaled.h"
+#include "runtime/src/pixels.h"
 
 namespace forms::detail {
 
@@ -45,6 +46,22 @@ void drawPictureIn(QPainter& painter, const QWidget& widget, QPoint at, Picture 
         drawPicture(painter, widget, at, picture);
     }
     painter.setClipping(false);
+}
+
+void drawPicture(QPainter& painter, const QWidget& widget, QPoint at, Picture picture)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio == 1) {
+        painter.drawPixmap(at, pixmap(picture));
+        return;
+    }
+    // The logical place whose device pixel is the rectangle's corner: drawn there, the rendition
+    // falls on whole device pixels, one to one, whatever the ratio. Rounded up, it may be a
+    // device pixel wider or taller than the rectangle, which leaves out its last column or row.
+    const QRect device = deviceRect(widget, pictureRect(at, picture));
+    const QPointF corner = QPointF(device.topLeft()) / ratio - QPointF(offsetInWindow(widget));
+    painter.drawPixmap(QRectF(corner, QSizeF(device.size()) / ratio), pixmap(picture, ratio),
+        QRectF(QPointF(0, 0), QSizeF(device.size())));
 }
 
 } // namespace forms::detail

@@ -3,8 +3,10 @@
 
 #include <QCloseEvent>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
-#include "runtime/src/app_dispatch.h"
+#include "runtime/src/dispatch.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/places.h"
 
@@ -67,6 +69,30 @@ void Window::closeEvent(QCloseEvent* event)
     event->ignore();
     FormBase& f = form;
     dispatch([&f] { f.unload(); });
+}
+
+int windowExtent(int logical, qreal ratio, int minimum, SizeSteps steps)
+{
+    // The toolkit rounds a window's logical size to device pixels; on a scaled screen it also
+    // gives the window a size increment of the ratio rounded (2 device pixels at 1.5), and a
+    // window manager that honours it gives the window the largest size of a base and whole steps
+    // that does not pass the size asked. Asked for the client extent itself, the window would
+    // lose its last device rows or columns. The base is the base size that the toolkit gives
+    // (0), or, where it gives none, the minimum size that it gives, as ICCCM has it (openbox:
+    // a window asked 634 device pixels high at 1.75, over a minimum of 33, the menu bar, is
+    // given 633); a window manager that counts from 0 all the same must find its pixels too.
+    const int step = std::max(1, qRound(ratio));
+    const int need = int(std::ceil(logical * ratio - 1e-6));
+    const int minimumDevice = qRound(minimum * ratio);
+    const auto given = [step](int device, int base) { return base + std::max(0, device - base) / step * step; };
+    const auto holds = [&](int extent) {
+        const int device = qRound(extent * ratio);
+        return given(device, 0) >= need && (steps == SizeSteps::fromZero || given(device, minimumDevice) >= need);
+    };
+    int extent = logical;
+    while (!holds(extent))
+        ++extent;
+    return extent;
 }
 
 } // namespace forms::detail

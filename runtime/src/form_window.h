@@ -7,6 +7,7 @@
 
 #include "runtime/form.h"
 #include "runtime/src/display/display.h"
+#include "runtime/src/platform/platform.h"
 
 namespace forms::detail {
 
@@ -31,5 +32,11 @@ private:
     std::optional<Qt::WindowStates> askedFrom_, refused_;
     bool askingMaximised_ = false;
 };
+
+// The logical extent (width or height) to ask for a window whose client area spans a logical
+// extent, so that its device size holds every device pixel the client area reaches; minimum is
+// the window's least logical extent, which the toolkit gives the window manager, and steps how
+// the window manager counts its size (the platform's sizeSteps()).
+int windowExtent(int logical, qreal ratio, int minimum, SizeSteps steps);
 
 } // namespace forms::detail

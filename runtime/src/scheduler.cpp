@@ -7,7 +7,7 @@
 
 #include "runtime/controls.h"
 #include "runtime/src/alarm/alarm.h"
-#include "runtime/src/app_dispatch.h"
+#include "runtime/src/dispatch.h"
 #include "runtime/src/controls_widgets.h"
 #include "runtime/src/surface.h"
 #include "runtime/testing.h"

@@ -1,5 +1,6 @@
 #include "runtime/src/startup.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
@@ -7,12 +8,22 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "runtime/app.h"
+#include "runtime/form.h"
+#include "runtime/src/dispatch.h"
+#include "runtime/src/limits.h"
+#include "runtime/src/message_box.h"
+#include "runtime/src/options.h"
 #include "runtime/src/platform/platform.h"
+#include "runtime/src/resources.h"
+#include "runtime/src/text.h"
+#include "runtime/src/warmup.h"
 
 namespace forms::detail {
 
@@ -106,3 +117,57 @@ StartGuard::~StartGuard()
 }
 
 } // namespace forms::detail
+
+namespace forms {
+
+int run(int argc, char** argv, const Project& project)
+{
+    if (const auto status = detail::answerInformationOption(argc, argv, project))
+        return *status;
+    // Without a display the toolkit would abort; say so plainly instead.
+    if (const auto missing = detail::missingDisplay(argc, argv)) {
+        std::fprintf(stderr, "%.*s: %s.\n", int(project.name.size()), project.name.data(), missing->c_str());
+        return 1;
+    }
+    // Below the descriptors or the memory that it needs, the toolkit does not say so: it aborts,
+    // crashes, hangs, or shows windows that it never paints. The command has checked
+    // (runtime/launch.h); this is for the program proper started by itself.
+    if (const auto tooLow = detail::checkLimits(detail::programNeeds())) {
+        std::fprintf(stderr, "%.*s: %s\n", int(project.name.size()), project.name.data(), tooLow->c_str());
+        return 1;
+    }
+    detail::choosePlatform(argc, argv);
+    std::optional<detail::StartGuard> guard(std::in_place, project.name, argc, argv);
+    QApplication app(argc, argv);
+    guard.reset();
+    // Every movement of the pointer counts: the toolkit would merge the motions waiting in its
+    // queue into the last one, and a movement over a control, read late, would be lost. (The
+    // toolkit sets this on as it starts.)
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    detail::Warmup warmup;
+    detail::watchPointer();
+    // The program ends by its own windows' handlers, never because its last window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(detail::qstring(project.name));
+    detail::describeToDesktop(project);
+    const auto applicationIcon = [&] {
+        if (!project.icon.empty() && QApplication::windowIcon().isNull())
+            QApplication::setWindowIcon(detail::icon(project.icon));
+    };
+    detail::dispatch([&] {
+        FormBase& first = project.startup();
+        // The toolkit gives a new window the application's icon, then the window's own: a first
+        // window with an icon of its own is shown before the application's icon is set, so that
+        // every size of the icon is converted and sent to the display once, not twice.
+        if (first.layout.icon.empty())
+            applicationIcon();
+        first.show();
+    });
+    applicationIcon();
+    warmup.finish();
+    if (detail::ending())
+        return 1;
+    return QApplication::exec();
+}
+
+} // namespace forms

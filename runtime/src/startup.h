@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's start: run() (runtime/app.h), and the guard around the toolkit's own (startup.cpp).
+
 #include <string_view>
 
 namespace forms::detail {

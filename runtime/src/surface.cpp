@@ -7,14 +7,15 @@
 #include <utility>
 
 #include "runtime/form.h"
-#include "runtime/src/app_dispatch.h"
+#include "runtime/src/dispatch.h"
 #include "runtime/src/display/display.h"
 #include "runtime/src/drawing.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
 #include "runtime/src/places.h"
 #include "runtime/src/resources.h"
-#include "runtime/src/scaled.h"
+#include "runtime/src/pixels.h"
+#include "runtime/src/pointer.h"
 #include "runtime/src/surface.h"
 #include "runtime/src/text.h"
 
