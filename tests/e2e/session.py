@@ -311,8 +311,9 @@ def keep_stacks(session):
 
 def in_session(session_class, outdir, test, *args):
     """Runs test(session, *args) in a fresh session of the class, made in outdir, ends the session
-    and returns what the test returned. A failure keeps there what led to it (what the test asked, a screenshot, the windows
-    and, if the program still runs, where its threads stand) before the session ends."""
+    and returns what the test returned. A failure keeps there what led to it (what the test's own
+    keepers keep, a screenshot, the windows and, if the program still runs, where its threads
+    stand) before the session ends."""
     session = session_class(outdir)
     try:
         return test(session, *args)
