@@ -14,13 +14,10 @@ game window open on sway (a tiling compositor, nested the same way) against west
 
 import argparse
 import ctypes
-import ctypes.util
 import os
 import select
 import shutil
-import signal
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -30,6 +27,8 @@ import time
 try:
     import wayland
     import x11
+    import xdirect
+    from session import poll
 except ModuleNotFoundError as e:
     sys.exit(f"bench_display: {e}: run it with PYTHONPATH=tests/e2e (bench/README.md)")
 
@@ -45,11 +44,12 @@ NEUTRAL = (1000, 620)  # off the balls, the target and the score
 STORM = ((880, 580), (1240, 740))  # the pointer storm's corners, far from the balls
 
 
-def library(name):
-    path = ctypes.util.find_library(name)
-    if not path:
-        sys.exit(f"bench_display: lib{name} is missing (tools/setup.sh installs it)")
-    return ctypes.CDLL(path)
+def library(load, *args):
+    """A library bound by the harness (xdirect), or the end of the benchmark, saying which."""
+    try:
+        return load(*args)
+    except RuntimeError as e:
+        sys.exit(f"bench_display: {e} (tools/setup.sh installs it)")
 
 
 class XEvent(ctypes.Union):
@@ -75,27 +75,21 @@ ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 class Watcher:
     """A connection of our own to the X server: maps of top-level windows, damage of one window,
-    pointer motion through XTest."""
+    pointer motion through XTest. Xlib is the harness's binding (xdirect), with the functions that
+    only the benchmark calls."""
 
     def __init__(self, name):
-        self.x11, self.xtst, self.xdamage = library("X11"), library("Xtst"), library("Xdamage")
+        self.x11, self.xtst = library(xdirect.libx11), library(xdirect.libxtst)
+        self.xdamage = library(xdirect.library, "Xdamage")
         x = self.x11
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         x.XPending.argtypes = [ctypes.c_void_p]
         x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
         x.XConnectionNumber.argtypes = [ctypes.c_void_p]
         x.XFlush.argtypes = [ctypes.c_void_p]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
         x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
                                             ctypes.c_int, ctypes.POINTER(ctypes.c_int),
                                             ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_ulong]
         self.xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                                        ctypes.POINTER(ctypes.c_int)]
         self.xdamage.XDamageCreate.restype = ctypes.c_ulong
@@ -115,9 +109,6 @@ class Watcher:
         x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                                  ctypes.POINTER(ctypes.c_uint)]
-        x.XFree.argtypes = [ctypes.c_void_p]
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
                                          ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
@@ -213,7 +204,9 @@ class Watcher:
 
 
 class Session:
-    """Xvfb + openbox of the given size, with a watcher, running one program at a time."""
+    """Xvfb + openbox of the given size, with a watcher, running one program at a time, started as
+    the end-to-end tests start it (session.Session.start: in a process group of its own, its
+    output kept in the session's folder) and ended with whatever it left in that group."""
 
     def __init__(self, size, outdir):
         # A desktop session of its own, with its session bus, which Qt's bridge to assistive
@@ -228,7 +221,7 @@ class Session:
     def start(self, argv):
         self.watcher.drain()
         started = time.monotonic()
-        self.program = subprocess.Popen(argv, env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.program = self.x.start(argv[0], args=argv[1:])
         pid = self.program.pid
         mapped = self.watcher.wait_map(lambda window: self.watcher.pid(window) == pid)
         if mapped is None:
@@ -237,18 +230,12 @@ class Session:
 
     def window(self):
         """The program's mapped top-level window."""
-        out = ""
-        for _ in range(50):
-            out = self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)])
-            if out.split():
-                return int(out.split()[-1])
-            time.sleep(0.05)
-        raise RuntimeError("no window of the program")
+        shown = poll(lambda: self.x.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)]).split(),
+                     5, 0.05, "a window of the program")
+        return int(shown[-1])
 
     def stop(self):
-        if self.program and self.program.poll() is None:
-            self.program.send_signal(signal.SIGKILL)
-            self.program.wait()
+        self.x.stop_program()
         self.program = None
         time.sleep(0.2)  # the X server cleans up after the program
         self.watcher.drain()
@@ -261,8 +248,8 @@ class Session:
 
 class WaylandSession:
     """Weston of the given output size, nested in Xvfb (the end-to-end tests' Wayland session),
-    running one program at a time; or another compositor's session of the end-to-end tests
-    (`kind`, sway's). Wayland tells no client when a window is mapped: a run waits a fixed time
+    running one program at a time, started and ended as in Session; or another compositor's
+    session of the end-to-end tests (`kind`, sway's). Wayland tells no client when a window is mapped: a run waits a fixed time
     after the start instead, and a start-up is timed to weston's first frame on its X11 window,
     which an idle weston draws only once a client's window shows."""
 
@@ -286,8 +273,7 @@ class WaylandSession:
         damage = self.watcher.watch(self.output) if timed else None
         self.watcher.drain()
         started = time.monotonic()
-        self.program = subprocess.Popen(argv, env=self.w.program_env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.program = self.w.start(argv[0], args=argv[1:])
         if not timed:
             return None
         first = next(iter(self.watcher.damages(started + 20)), None)
@@ -297,9 +283,7 @@ class WaylandSession:
         return first[0] - started
 
     def stop(self):
-        if self.program and self.program.poll() is None:
-            self.program.send_signal(signal.SIGKILL)
-            self.program.wait()
+        self.w.stop_program()
         self.program = None
         time.sleep(0.2)
 

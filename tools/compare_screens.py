@@ -34,6 +34,7 @@ try:
     import player
     import wayland
     import x11
+    from session import TimedOut, poll
 except ModuleNotFoundError as e:
     sys.exit(f"compare_screens: {e}: run it with PYTHONPATH=tests/e2e")
 
@@ -83,13 +84,7 @@ class Run:
         return found[0] if len(found) == 1 else None
 
     def wait(self, seen, what, timeout=20):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            found = seen(self.grab())
-            if found:
-                return found
-            time.sleep(0.05)
-        raise RuntimeError(f"{what} was not seen")
+        return poll(lambda: seen(self.grab()), timeout, 0.05, f"{what} was not seen")
 
     def click(self, x, y):
         """Clicks at a logical point of the welcome window's client area, below its menu bar."""
@@ -99,8 +94,7 @@ class Run:
     def held(self, ready, what, timeout=20):
         """The screen with the program held, once it stands still and ready(frame) holds; the
         program is let go between tries, and stays held after the last (go_on lets it go)."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        def still():
             self.s.program.send_signal(signal.SIGSTOP)
             last, frame = None, self.grab()
             while last is None or frame.data != last.data:
@@ -109,8 +103,8 @@ class Run:
             if ready(frame):
                 return frame
             self.s.program.send_signal(signal.SIGCONT)
-            time.sleep(0.03)
-        raise RuntimeError(f"{what} was not seen still")
+            return None
+        return poll(still, timeout, 0.03, f"{what} was not seen still")
 
     def go_on(self):
         self.s.program.send_signal(signal.SIGCONT)
@@ -123,8 +117,7 @@ class Run:
 
     def end(self):
         self.go_on()
-        self.s.program.kill()
-        self.s.program.wait()
+        self.s.stop_program()
 
     # The windows, each a grab and the rectangles left out of it.
 
@@ -175,9 +168,10 @@ class Run:
             self.s.display().move((x0 + x1) // 2, (y0 + y1) // 2)
             self.go_on()
             try:
-                self.wait(lambda f: not self.find(self.target, f) and not self.find(self.ball, f), "", timeout=3)
+                self.wait(lambda f: not self.find(self.target, f) and not self.find(self.ball, f),
+                          "the game without its ball and target", timeout=3)
                 break
-            except RuntimeError:
+            except TimedOut:
                 frame = self.held(self.ball_whole, "the ball")
         else:
             raise RuntimeError("no defeat after five moves onto the ball")

@@ -10,6 +10,7 @@ import re
 import time
 
 import player
+from session import TimedOut, poll, within
 
 
 class Program:
@@ -72,14 +73,16 @@ class X11Program(Program):
         """The window's geometry once it holds still: a window manager may frame and place a window
         a moment after it shows (mutter's frames on X11 are drawn by a client of their own, and the
         window moves down into its frame when that is made)."""
-        last, still = None, 0
-        deadline = time.monotonic() + 5
-        while still < 3 and time.monotonic() < deadline:
-            now = self.s.geometry(window)
-            still = still + 1 if now == last else 0
-            last = now
-            time.sleep(0.1)
-        return last
+        seen = []
+
+        def still():
+            seen.append(self.s.geometry(window))
+            return len(seen) > 3 and seen[-4:].count(seen[-1]) == 4
+        try:
+            poll(still, 5, 0.1, f"window {window} to hold still")
+        except TimedOut as e:
+            self.s.say(f"{e}; going on with where it stands: {seen[-1]}")
+        return seen[-1]
 
     def welcome_corner(self):
         self.s.activate(self.welcome)
@@ -132,16 +135,6 @@ CROSS = ((0, 0), (-3, -3), (3, -3), (-3, 3), (3, 3))
 
 def dark(rgb):
     return max(rgb) < 80
-
-
-def until(ready, timeout):
-    """Whether ready() comes to hold within the timeout."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if ready():
-            return True
-        time.sleep(0.05)
-    return False
 
 
 class WaylandProgram(Program):
@@ -226,7 +219,7 @@ class WaylandProgram(Program):
             self.s.switch(tabs)
             # KWin's switcher shows each window it selects above the others, for a moment: the
             # welcome window must stay on top once the switcher is done.
-            if until(self.welcome_on_top, 1):
+            if within(self.welcome_on_top, 1):
                 time.sleep(0.3)
                 if self.welcome_on_top():
                     return

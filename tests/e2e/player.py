@@ -14,6 +14,8 @@ from collections import deque
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
+from session import poll, within
+
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PICTURES = os.path.join(HERE, "..", "..", "assets", "pictures")
@@ -325,14 +327,10 @@ class Player:
 
     def settle(self, timeout=3.0):
         """A look in which the score can be read and the target is seen whole (or is hidden)."""
-        end = time.monotonic() + timeout
-        while True:
+        def clear():
             look = self.look()
-            if look.score is not None and len(look.targets) <= 1:
-                return look
-            if time.monotonic() > end:
-                raise AssertionError(f"the game cannot be made out: {look}")
-            time.sleep(0.01)
+            return look if look.score is not None and len(look.targets) <= 1 else None
+        return poll(clear, timeout, 0.01, lambda: f"the game cannot be made out: {self.recent[-1]}")
 
     def first_state(self):
         """Waits for a new game and checks its first state: the score "0", the target at its start
@@ -393,31 +391,25 @@ class Player:
         """Looks until the target can be reached safely, with every ball's heading known; returns
         the look and the point. On a loaded machine a ball may stay near the target for a while
         (seen beyond 10 s with a nested mutter), hence the long timeout."""
-        end = time.monotonic() + timeout
-        while True:
+        def way():
             look = self.look()
             known = all(t.heading for t in self.tracks)
             if look.score is not None and look.target and known:
                 point = self.safe_point(look.target)
                 if point:
                     return look, point
-            if time.monotonic() > end:
-                raise AssertionError(f"no safe way onto the target: {look}")
-            time.sleep(0.008)
+            return None
+        return poll(way, timeout, 0.008, lambda: f"no safe way onto the target: {self.recent[-1]}")
 
     def wait_change(self, score, won=None, timeout=3.0):
         """The first look whose score differs from `score`, WON as soon as `won()` holds, or None
         if neither comes in time."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        def changed():
             if won and won():
                 return WON
             look = self.look()
-            if look.score is not None and look.score != score:
-                return look
-            time.sleep(0.005)
-        return None
-
+            return look if look.score is not None and look.score != score else None
+        return within(changed, timeout, 0.005) or None
 
     def catch(self, tally, won=None, balls=None, attempts=20):
         """Moves onto the target until a move changes the score; returns the look after it and
@@ -437,10 +429,11 @@ class Player:
                 self.s.say("the move changed nothing; again")
                 continue
             if after is WON:
-                tally.count(True)
+                tally.caught()
                 self.s.say(f"winning catch: catches {tally.catches}, contacts {tally.contacts}, count {tally.score}")
                 return None, True
             after = self.whole_target(after)
+            read = int(after.score)
             if after.target is None:
                 # Only a defeat hides the target.
                 caught = False
@@ -451,19 +444,20 @@ class Player:
                 # The target may land where it stood after a catch, and a contact leaves it there.
                 # The screen cannot always tell which: a ball that met the pointer may have moved
                 # on before any frame showed it there (the frames the player sees come late). The
-                # score, which moves by one either way, does (a score that moved otherwise still
-                # fails the check below).
-                caught = after.score == str(tally.score + 1)
+                # score does: a catch raises it, a contact lowers it (a score that moved otherwise
+                # still fails the checks below).
+                caught = read > tally.score
                 self.s.say(f"the target stayed at {after.target}, and the score says a "
                            f"{'catch' if caught else 'contact'}")
-            tally.count(caught)
-            if not caught:
+            if caught:
+                tally.caught()
+            else:
+                tally.touched(read)
                 self.balls_shown = shown
             self.s.say(f"{'catch' if caught else 'contact'}: catches {tally.catches}, contacts {tally.contacts}, "
                        f"count {tally.score}, score read {after.score!r}, target at {after.target}")
-            if after.score != str(tally.score):
-                raise AssertionError(f"after a {'catch' if caught else 'contact'} the score reads {after.score!r}, "
-                                     f"the count is {tally.score}")
+            if read != tally.score:
+                raise AssertionError(f"after a catch the score reads {after.score!r}, the count is {tally.score}")
             if not caught and tally.score < 1:
                 raise Defeated(f"a ball met the pointer at {self.pointer} and ended the game at {after.score}")
             return after, caught
@@ -473,13 +467,19 @@ class Player:
         """Moves onto a ball, where it will be when the move arrives, until `happened()` holds.
         How late the frame seen and the move are, the player does not know, only that it is less
         than its reaction time: a run of moves goes each onto a place the ball reaches a little
-        later than the one before (a ball that comes under a resting pointer makes no event)."""
+        later than the one before (a ball that comes under a resting pointer makes no event).
+        Each of those moves that lands on the ball costs a point: a run may cost one or several,
+        and end the game however high the score was. The moves of a run that seemed to miss may
+        still land, late (a loaded or sanitized program deals with them late): what they did ends
+        the wait for a ball to move, which the game they ended would never show."""
         for _ in range(attempts):
-            end = time.monotonic() + 10
-            while not (self.tracks and all(t.heading for t in self.tracks)):
+            def moving():
+                if happened():
+                    return "happened"
                 self.look()
-                if time.monotonic() > end:
-                    raise AssertionError(f"no ball to be seen moving: {self.recent[-1]}")
+                return self.tracks and all(t.heading for t in self.tracks)
+            if poll(moving, 10, 0, lambda: f"no ball to be seen moving: {self.recent[-1]}") == "happened":
+                return
             track = self.tracks[0]
             lead = 0.03
             while True:
@@ -488,37 +488,44 @@ class Player:
                 if lead > self.reaction + 0.03:
                     break
                 time.sleep(0.01)
-            end = time.monotonic() + timeout
-            while time.monotonic() < end:
-                if happened():
-                    return
-                time.sleep(0.01)
-            self.s.say("the move onto the ball did not end the game; again")
+            if within(happened, timeout, 0.01):
+                return
+            self.s.say("the moves onto the ball changed nothing seen; again")
             self.look()
         raise AssertionError(f"{attempts} moves onto a ball changed nothing")
 
     def whole_target(self, look, timeout=2.0):
         """The same look, or a later one with the same score, in which the target is made out."""
-        end = time.monotonic() + timeout
-        while look.target is None and time.monotonic() < end:
-            later = self.look()
-            if later.score == look.score:
-                look = later
-        return look
+        seen = [look]
+
+        def whole():
+            if seen[-1].target is None:
+                later = self.look()
+                if later.score == look.score:
+                    seen.append(later)
+            return seen[-1].target is not None
+        within(whole, timeout, 0)
+        return seen[-1]
 
 
 class Tally:
-    """The player's own count: catches and contacts, and the score they make."""
+    """The player's own count: catches and contacts, and the score they make. A catch adds a
+    point: the target jumps away from the pointer at once. A contact costs a point for each
+    movement event over the ball, as many as the pointer's moves that land on it (at most one for
+    each 8 ms): one or several, which only the score read tells."""
 
     def __init__(self, score=0):
         self.score = score
         self.catches = 0
         self.contacts = 0
 
-    def count(self, caught):
-        if caught:
-            self.catches += 1
-            self.score += 1
-        else:
-            self.contacts += 1
-            self.score -= 1
+    def caught(self):
+        self.catches += 1
+        self.score += 1
+
+    def touched(self, score):
+        """A contact, after which the score reads `score`: any fall of a point or more."""
+        if score >= self.score:
+            raise AssertionError(f"a contact took the score from {self.score} to {score}")
+        self.contacts += 1
+        self.score = score

@@ -188,16 +188,16 @@ class ScreenReader:
         the next move (a loaded Orca deals with a key late: if a window opens before it does, it takes
         that window as active already and never says its title). Goes on after `timeout` all the same,
         saying so in the log."""
-        end = time.monotonic() + timeout
-        size, since = -1, time.monotonic()
-        while time.monotonic() < end:
-            now = os.path.getsize(self.debug) if os.path.exists(self.debug) else 0
-            if now != size:
-                size, since = now, time.monotonic()
-            elif time.monotonic() - since >= still:
-                return
-            time.sleep(0.05)
-        self.s.say(f"Orca was still busy after {timeout} s; going on")
+        last = {"size": -1, "since": time.monotonic()}
+
+        def idle():
+            size = os.path.getsize(self.debug) if os.path.exists(self.debug) else 0
+            if size != last["size"]:
+                last.update(size=size, since=time.monotonic())
+                return False
+            return time.monotonic() - last["since"] >= still
+        if not session.within(idle, timeout):
+            self.s.say(f"Orca was still busy after {timeout} s; going on")
 
     def close(self):
         if self.a11y is not None:

@@ -25,6 +25,32 @@ FOREIGN = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", 
            "SESSION_MANAGER", "XAUTHORITY")
 
 
+class TimedOut(AssertionError):
+    """What poll raises when the condition it waits for does not come in time."""
+
+
+def poll(until, timeout, every=0.05, what="the condition"):
+    """Calls until() every `every` seconds until it gives something true, and returns that. Past
+    `timeout` seconds it raises TimedOut, whose message is `what` (or what `what()` gives then,
+    when it is a function): the failure names what did not come."""
+    end = time.monotonic() + timeout
+    while True:
+        value = until()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            raise TimedOut(f"{what() if callable(what) else what} (after {timeout:g} s)")
+        time.sleep(every)
+
+
+def within(until, timeout, every=0.05):
+    """Whether until() comes to hold within the timeout (poll, for a wait that may fail)."""
+    try:
+        return poll(until, timeout, every)
+    except TimedOut:
+        return False
+
+
 def limiter(limits):
     """What a child runs before the program to set its resource limits, or None for none."""
     if not limits:
@@ -154,11 +180,13 @@ class Session:
         ready() holds."""
         server = start(open(os.path.join(self.outdir, f"{name}.log"), "a"))
         self.procs.append(server)
-        end = time.monotonic() + 30
-        while not ready():
-            if server.poll() is not None or time.monotonic() > end:
-                raise RuntimeError(f"{name} did not start on {self.env['DISPLAY']} (status {server.poll()})")
-            time.sleep(pause)
+        failed = f"{name} did not start on {self.env['DISPLAY']}"
+        try:
+            poll(lambda: server.poll() is not None or ready(), 30, pause, failed)
+        except TimedOut as e:
+            raise RuntimeError(str(e)) from None
+        if server.poll() is not None:
+            raise RuntimeError(f"{failed} (status {server.poll()})")
 
     def uncapped(self, program):
         """A copy of an installed program, to run in its place: some packaged binaries (KWin's)
@@ -190,42 +218,43 @@ class Session:
         return done.stdout
 
     def wait(self, ready, timeout, what):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if ready():
-                return
-            time.sleep(0.05)
-        raise AssertionError(what)
+        """Waits until ready() holds (poll); `what` is the failure's message."""
+        return poll(ready, timeout, 0.05, what)
 
     def close(self):
-        if self.program and self.program.poll() is None:
-            self.program.kill()
-            self.program.wait()
-        if self.program:
-            # And whatever the program started that is still there (a child forked to start a
-            # session bus, stuck before its exec in the sanitized build), lest it spin through the
-            # tests that follow.
-            try:
-                os.killpg(self.program.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+        self.stop_program()
         self.stop_servers()
         self.desktop.close()
         self.log.close()
 
     # The program.
 
-    def start(self, binary, limits=(), env=None):
-        """Starts the program, with resource limits of its own (pairs of a resource.RLIMIT_* and
-        its soft and hard limits, as `ulimit` sets them in a shell that starts it) and variables
-        of its own added to the session's."""
-        self.program = subprocess.Popen([binary], env=dict(self.program_env, **(env or {})),
+    def start(self, binary, limits=(), env=None, args=()):
+        """Starts the program, with arguments, resource limits of its own (pairs of a
+        resource.RLIMIT_* and its soft and hard limits, as `ulimit` sets them in a shell that
+        starts it) and variables of its own added to the session's, in a process group of its
+        own (stop_program ends the whole group)."""
+        self.program = subprocess.Popen([binary, *args], env=dict(self.program_env, **(env or {})),
                                         stdout=open(os.path.join(self.outdir, "program.out"), "w"),
                                         stderr=subprocess.STDOUT, preexec_fn=limiter(limits),
                                         start_new_session=True)
         self.say(f"started {binary}" + (" on Wayland" if self.KIND[0] == "wayland" else "")
                  + "".join(f" limit {r}={v}" for r, v in limits))
         return self.program
+
+    def stop_program(self):
+        """Kills the program if it still runs, and whatever it started that is still there in its
+        process group (a child forked to start a session bus, stuck before its exec in the
+        sanitized build), lest it spin through the tests that follow."""
+        if not self.program:
+            return
+        if self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        try:
+            os.killpg(self.program.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
     def said(self):
         """What the program wrote on its standard output and error."""
@@ -280,16 +309,14 @@ def keep_stacks(session):
     session.say("the program's threads where they stand: stacks.txt")
 
 
-def main(test, session_class):
-    """Runs test(session, binary) in a fresh session of the class given; the output folder keeps
-    the screenshots and the log of moves, and is removed when the test passes unless E2E_KEEP is
-    set."""
-    binary = sys.argv[1]
-    outdir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "e2e-" + test.__name__)
-    shutil.rmtree(outdir, ignore_errors=True)
+def in_session(session_class, outdir, test, *args):
+    """Runs test(session, *args) in a fresh session of the class, made in outdir, ends the session
+    and returns what the test returned. A failure keeps there what led to it (what the test's own
+    keepers keep, a screenshot, the windows and, if the program still runs, where its threads
+    stand) before the session ends."""
     session = session_class(outdir)
     try:
-        test(session, binary)
+        return test(session, *args)
     except BaseException as e:
         session.say(f"FAILED: {e!r}")
         for keep in session.on_failure:
@@ -304,12 +331,25 @@ def main(test, session_class):
                         + session.run(["xwininfo", "-root", "-tree"]))
             if running:
                 keep_stacks(session)
-        except Exception:
-            pass
+        except Exception as error:
+            session.say(f"could not keep the screen, the windows or the stacks: {error!r}")
+        raise
+    finally:
         session.close()
+
+
+def main(test, session_class):
+    """Runs test(session, binary) in a fresh session of the class given (in_session); the output
+    folder keeps the screenshots and the log of moves, and is removed when the test passes unless
+    E2E_KEEP is set."""
+    binary = sys.argv[1]
+    outdir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.getcwd(), "e2e-" + test.__name__)
+    shutil.rmtree(outdir, ignore_errors=True)
+    try:
+        in_session(session_class, outdir, test, binary)
+    except BaseException as e:
         print(f"FAIL {test.__name__}: {e}\n  screenshots and log kept in {outdir}", file=sys.stderr)
         raise
-    session.close()
     if not os.environ.get("E2E_KEEP"):
         shutil.rmtree(outdir, ignore_errors=True)
     print(f"PASS {test.__name__}")

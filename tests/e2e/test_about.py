@@ -6,6 +6,7 @@ import time
 import driver
 import player
 import x11
+from session import within
 
 DARK_GREEN = (0, 64, 0)
 BUTTON_TEXT = (0, 0, 0)
@@ -40,25 +41,22 @@ def test_about(s, binary):
     # Grabs a few tens of milliseconds apart catch the address in each of its colours.
     display = s.display()
     seen = {}
-    end = time.monotonic() + 5
-    while len(seen) < 2 and time.monotonic() < end:
+
+    def both_colours():
         frame = display.grab(time.monotonic())
         colour = address_colour(frame, (x, y))
         if colour and colour not in seen:
             seen[colour] = frame
             s.say(f"the address shows in {colour}")
-        time.sleep(0.02)
+        return len(seen) == 2
+    within(both_colours, 5, 0.02)
     for colour, frame in seen.items():
         frame.image().save(f"{s.outdir}/address-{colour[1]}.png")
     assert set(seen) == {DARK_GREEN, BUTTON_TEXT}, f"the address showed only in {list(seen)}"
 
     # The game behind goes on: its ball is seen in new places, its score unchanged.
     places = {b for b in first.balls}
-    end = time.monotonic() + 5
-    while len(places) < 3 and time.monotonic() < end:
-        look = p.look()
-        places.update(look.balls)
-        time.sleep(0.05)
+    within(lambda: places.update(p.look().balls) or len(places) >= 3, 5, 0.05)
     s.say(f"the ball seen at {sorted(places)}")
     assert len(places) >= 3, f"the ball stood still beside the about window: {places}"
     assert p.settle().score == "0"

@@ -18,6 +18,7 @@ import pyatspi
 import driver
 import player
 import x11
+from session import within
 
 # What a reader hears of: a new name or text, an object shown or hidden, an object moved (the
 # toolkit tells a move only on some desktops, but never for a ball's step).
@@ -209,9 +210,8 @@ def test_accessible(s, binary):
     tally = player.Tally()
     caught, _ = p.catch(tally)
     assert caught.score == "1"
-    end = time.monotonic() + 5
-    while not any(e[1] == pyatspi.ROLE_LABEL and e[2] == "1" for e in reader.events) and time.monotonic() < end:
-        reader.pump(0.05)
+    within(lambda: any(e[1] == pyatspi.ROLE_LABEL and e[2] == "1" for e in reader.events) or reader.pump(0.05),
+           5, 0)
     s.say(f"events heard after the catch: {reader.events}")
     assert any(e[0].startswith("object:property-change:accessible-name") and e[1] == pyatspi.ROLE_LABEL
                and e[2] == "1" for e in reader.events), f"no new name told for the score: {reader.events}"

@@ -27,6 +27,8 @@ def test_defeat(s, binary):
     time.sleep(0.3)
     frozen = p.settle()
     p.keep(frozen, "frozen")
+    # However many of the player's moves land on the ball, the first one ends the game at "0" and
+    # hides the ball: the others land on nothing.
     assert frozen.score == "-1", f"the score reads {frozen.score!r} after the defeat"
     assert not frozen.balls and not frozen.targets, f"still shown after the defeat: {frozen}"
     time.sleep(1)

@@ -127,6 +127,7 @@ def test_player(s, binary):
     s.key("Return")
     s.wait(lambda: not s.windows("C'est tout!"), 10, "Return did not dismiss \"C'est tout!\"")
     frozen = p.settle()
+    # From "0" the first move that lands on the ball ends the game and hides it (test_defeat).
     assert frozen.score == "-1" and not frozen.balls and not frozen.targets, f"after the defeat: {frozen}"
 
     # A third game, with the about window open beside it: the game goes on.

@@ -19,6 +19,7 @@ from PIL import Image, ImageChops
 import player
 import xcursor
 import x11
+from session import poll
 
 SCALE = float(sys.argv[3]) if len(sys.argv) > 3 else 2.0
 SCREEN = (round(1280 * SCALE), round(800 * SCALE))
@@ -122,15 +123,19 @@ def test_scaled(s, binary):
     # The first place of the target, whole and where the layout puts it; a ball, whole.
     start = device(TARGET_START)
     start = (gx + start[0], gy + start[1])
-    end = time.monotonic() + 10
-    while True:
-        shot, targets, balls = look()
-        if targets == [start] and on(shot, start, target, TARGET_SIZE) and any(on(shot, b, ball, BALL_SIZE) for b in balls):
-            break
-        if time.monotonic() > end:
-            shot.save(os.path.join(s.outdir, "game.png"))
-            raise AssertionError(f"{target_file} not whole at {start} ({targets}) or no {ball_file} whole ({balls})")
-        time.sleep(0.02)
+    seen = []
+
+    def first_place():
+        seen[:] = look()
+        shot, targets, balls = seen
+        return (targets == [start] and on(shot, start, target, TARGET_SIZE)
+                and any(on(shot, b, ball, BALL_SIZE) for b in balls))
+
+    def not_seen():
+        shot, targets, balls = seen
+        shot.save(os.path.join(s.outdir, "game.png"))
+        return f"{target_file} not whole at {start} ({targets}) or no {ball_file} whole ({balls})"
+    poll(first_place, 10, 0.02, not_seen)
 
     # The pointer over the game window, away from the pictures.
     d.move(gx + 4, gy + gheight - 4)

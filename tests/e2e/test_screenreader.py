@@ -92,6 +92,18 @@ def is_subsequence(part, whole):
     return all(any(x == y for y in rest) for x in part)
 
 
+def passed_through(seen):
+    """The scores that the game went through, from those the player saw in turn: a catch adds a
+    point, a contact costs one or more (one for each movement event over the ball), and the
+    program may tell any of the scores on the way down."""
+    through = seen[:1]
+    for score in seen[1:]:
+        if score < through[-1]:
+            through += range(through[-1] - 1, score, -1)
+        through.append(score)
+    return through
+
+
 def test_screenreader(s, binary):
     reader = screenreader.ScreenReader(s)
     s.on_failure.append(lambda: s.say("Orca spoke:\n" + "\n".join(reader.spoken())))
@@ -143,7 +155,7 @@ def play(s, binary, reader):
     told = scores(reader.wait_spoken(lambda utterances: tally.score in scores(utterances), since, 5,
                                      f"the newest score, {tally.score}, was not heard"))
     s.say(f"scores seen at {moments}; told: {told}")
-    shown = [score for _, score in moments]
+    shown = passed_through([score for _, score in moments])
     assert told[-1] == tally.score, f"the newest score was not the last told: {told}"
     assert is_subsequence(told, shown), f"told {told}, shown {shown}"
     # Announcements come at least a second apart, so of four changes within less than a second
@@ -168,11 +180,16 @@ def play(s, binary, reader):
     assert scores(told) == [tally.score], f"the restored window told {scores(told)}, its score is {tally.score}"
 
     # Contacts down to a defeat: each one's score, then the box's title and text, then its button.
+    # A touch costs a point or more (a run of moves over a ball may end the game from any score):
+    # the touches go on until the score read is below 1, then the box comes.
     p.reset()
     since = len(reader.spoken())
-    while not s.windows("C'est tout!"):
-        score = p.look().score
+    score = p.settle().score
+    while int(score) >= 1 and not s.windows("C'est tout!"):
         p.touch_ball(lambda: s.windows("C'est tout!") or p.look().score not in (score, None))
+        score = p.settle().score
+        s.say(f"after a touch the score reads {score}")
+    s.wait_window("C'est tout!", timeout=10)
     told = reader.wait_spoken(heard(says("OK", BUTTON)), since, 10, "the defeat box was not heard")
     title, text, button = says("C'est tout!", ALERT), "Désolé vous avez perdu!".__eq__, says("OK", BUTTON)
     said = ["title" if title(u) else "text" if text(u) else "button" for u in told if title(u) or text(u) or button(u)]

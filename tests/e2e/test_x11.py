@@ -4,11 +4,10 @@ monitors of 1920 x 1080 side by side, which the toolkit scales by 1 and 2, and b
 it."""
 
 import ctypes
-import ctypes.util
-import os
 import subprocess
 
 import x11
+import xdirect
 
 MONITOR = (1920, 1080)
 
@@ -24,27 +23,16 @@ def split(display):
     """Splits the screen into two monitors side by side, as `xrandr --setmonitor` does (through
     libXrandr, which the window manager brings): the left one takes the screen's output, whose
     own monitor it replaces."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xrandr = ctypes.CDLL(ctypes.util.find_library("Xrandr"))
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xrandr = xdirect.library("Xrandr")
     xrandr.XRRGetMonitors.restype = ctypes.POINTER(MonitorInfo)
     xrandr.XRRGetMonitors.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
     xrandr.XRRAllocateMonitor.restype = ctypes.POINTER(MonitorInfo)
     xrandr.XRRAllocateMonitor.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xrandr.XRRSetMonitor.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(MonitorInfo)]
     xrandr.XRRFreeMonitors.argtypes = [ctypes.POINTER(MonitorInfo)]
-    d = x11.XOpenDisplay(display.encode())
-    if not d:
-        raise RuntimeError(f"cannot open display {display}")
+    connection = xdirect.Display(display)
+    d, root = connection.display, connection.root
     try:
-        root = x11.XDefaultRootWindow(d)
         count = ctypes.c_int()
         monitors = xrandr.XRRGetMonitors(d, root, 0, ctypes.byref(count))
         if not monitors or count.value != 1 or monitors[0].noutput != 1:
@@ -53,7 +41,7 @@ def split(display):
         xrandr.XRRFreeMonitors(monitors)
         for i in range(2):
             monitor = xrandr.XRRAllocateMonitor(d, 1 - i).contents
-            monitor.name = x11.XInternAtom(d, f"IVRANDEL-{i}".encode(), 0)
+            monitor.name = connection.atom(f"IVRANDEL-{i}")
             monitor.primary = 1 - i
             monitor.x, monitor.y = i * MONITOR[0], 0
             monitor.width, monitor.height = MONITOR
@@ -61,14 +49,14 @@ def split(display):
             if i == 0:
                 monitor.outputs[0] = output
             xrandr.XRRSetMonitor(d, root, ctypes.byref(monitor))
-        x11.XSync(d, 0)
+        connection.sync()
         monitors = xrandr.XRRGetMonitors(d, root, 0, ctypes.byref(count))
         shown = sorted((monitors[i].x, monitors[i].width) for i in range(count.value))
         xrandr.XRRFreeMonitors(monitors)
         if shown != [(0, MONITOR[0]), (MONITOR[0], MONITOR[0])]:
             raise RuntimeError(f"the monitors are {shown}")
     finally:
-        x11.XCloseDisplay(d)
+        connection.close()
 
 
 class TwoMonitors(x11.X11Session):

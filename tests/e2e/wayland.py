@@ -153,10 +153,18 @@ locking=false
     # Weston's switcher goes from the top down.
     SWITCHER = "super"
 
+    def __init__(self, outdir, size=None, output_scale=None):
+        """`output_scale` scales weston's output (its [output] section), as a screen of more
+        pixels to the inch is."""
+        self.output_scale = output_scale
+        super().__init__(outdir, size)
+
     def start_compositor(self, socket, log):
         config = os.path.join(self.outdir, "weston.ini")
         with open(config, "w") as f:
             f.write(self.CONFIG)
+            if self.output_scale is not None:
+                f.write(f"[output]\nname=screen0\nscale={self.output_scale}\n")
         return subprocess.Popen(
             ["weston", "--backend=x11-backend.so", f"--width={self.OUTPUT[0]}", f"--height={self.OUTPUT[1]}",
              f"--socket={socket}", "--use-pixman", f"--config={config}"],
@@ -305,14 +313,14 @@ print("%s end");
                           "org.kde.kwin.Scripting.loadScript", f"string:{script}", f"string:{mark}"], check=True)
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", self.script_path(reply.split()[-1]),
                   "org.kde.kwin.Script.run"], check=True)
-        found, end = None, time.monotonic() + 5
-        while found is None and time.monotonic() < end:
+        def told():
+            """The script's lines once it has printed them all (a list in a tuple, which holds
+            also when the list is empty)."""
             with open(self.kwin_log) as f:
                 lines = [line.split(mark + " ", 1)[1] for line in f if mark + " " in line]
-            if "end\n" in lines:
-                found = [json.loads(line) for line in lines if line != "end\n"]
-            else:
-                time.sleep(0.05)
+            return ("end\n" in lines) and ([json.loads(line) for line in lines if line != "end\n"],)
+        found = session.within(told, 5)
+        found = found[0] if found else None
         self.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
                   "org.kde.kwin.Scripting.unloadScript", f"string:{mark}"])
         if found is None:

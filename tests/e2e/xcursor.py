@@ -28,7 +28,7 @@ class Cursor:
 
 def current(display):
     """The cursor that the X server shows now, on an xdirect.Display."""
-    xfixes = xdirect._library("Xfixes")
+    xfixes = xdirect.library("Xfixes")
     xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
     xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
     xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
@@ -53,4 +53,4 @@ def current(display):
         image.putdata(pixels)
         return Cursor(image, (c.xhot, c.yhot), (c.x, c.y))
     finally:
-        xdirect._library("X11").XFree(got)
+        xdirect.libx11().XFree(got)

@@ -1,9 +1,12 @@
 """Xlib straight through ctypes, for a player that must keep up with the balls: a grab of the
 whole screen in a few milliseconds (XGetImage on the root window) and one pointer motion per
-call (XTest), where spawning `import` or `xdotool` would cost tens of milliseconds each."""
+call (XTest), where spawning `import` or `xdotool` would cost tens of milliseconds each. The
+harness's one binding of libX11 (libx11()): a test that needs more of Xlib, or an extension's
+library (library()), builds on it."""
 
 import ctypes
 import ctypes.util
+import functools
 
 from PIL import Image
 
@@ -20,11 +23,44 @@ class XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
-def _library(name):
+@functools.cache
+def library(name):
+    """The shared library lib<name>, loaded once: the types declared on its functions hold for
+    every user."""
     path = ctypes.util.find_library(name)
     if not path:
         raise RuntimeError(f"lib{name} is missing")
     return ctypes.CDLL(path)
+
+
+@functools.cache
+def libx11():
+    """libX11, with the types of the functions that the harness calls."""
+    x11 = library("X11")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+@functools.cache
+def libxtst():
+    """libXtst, with the types of its motion."""
+    xtst = library("Xtst")
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    return xtst
 
 
 class Frame:
@@ -49,23 +85,11 @@ class Frame:
 
 
 class Display:
+    """A connection of the harness's own to the X server `name`."""
+
     def __init__(self, name):
-        self.x11 = _library("X11")
-        self.xtst = _library("Xtst")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
-        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                                   ctypes.c_int, ctypes.c_ulong]
+        self.x11 = libx11()
+        self.xtst = libxtst()
         self.display = self.x11.XOpenDisplay(name.encode())
         if not self.display:
             raise RuntimeError(f"cannot open display {name}")
@@ -77,6 +101,14 @@ class Display:
         if self.display:
             self.x11.XCloseDisplay(self.display)
             self.display = None
+
+    def atom(self, name):
+        """The atom of that name, made if it is new."""
+        return self.x11.XInternAtom(self.display, name.encode(), 0)
+
+    def sync(self):
+        """Waits until the X server has dealt with every request sent so far."""
+        self.x11.XSync(self.display, 0)
 
     def grab(self, time=0.0):
         image = self.x11.XGetImage(self.display, self.root, 0, 0, self.width, self.height, ALL_PLANES, ZPIXMAP)
