@@ -90,10 +90,9 @@ void boxMoved(Window& window, Control& box, const QRect& before, const QRect& no
     if (display().drawsBoxes(window)) {
         const QWidget& surface = *window.surface;
         const qreal ratio = surface.devicePixelRatioF();
+        // Where it is now is where the piece lies, as stored.
         const QRect was = before.isEmpty() ? QRect() : deviceRect(surface, before);
-        Piece piece = pieceOf(surface, static_cast<const PictureBox&>(box), ratio);
-        piece.device = now.isEmpty() ? QRect() : deviceRect(surface, now);
-        return display().boxMoved(window, piece, was);
+        return display().boxMoved(window, pieceOf(surface, static_cast<const PictureBox&>(box), ratio), was);
     }
     updateSurface(window.form, before);
     updateSurface(window.form, now);
