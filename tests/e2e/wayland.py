@@ -160,7 +160,8 @@ locking=false
         super().__init__(outdir, size)
 
     def start_compositor(self, socket, log):
-        config = os.path.join(self.outdir, "weston.ini")
+        # weston looks for a relative configuration among its own folders, not here.
+        config = os.path.abspath(os.path.join(self.outdir, "weston.ini"))
         with open(config, "w") as f:
             f.write(self.CONFIG)
             if self.output_scale is not None:
