@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "runtime/forms.h"
-#include "runtime/src/places.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
+#include "runtime/src/places.h"
 #include "runtime/testing.h"
 
 namespace bench {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "runtime/forms.h"
-#include "runtime/src/places.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
-#include "runtime/src/resources.h"
 #include "runtime/src/pixels.h"
+#include "runtime/src/places.h"
+#include "runtime/src/resources.h"
 #include "runtime/testing.h"
 
 namespace support {

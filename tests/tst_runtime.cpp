@@ -155,8 +155,8 @@ public:
     StderrCapture()
     {
         if (!file_.open())
-            qFatal("cannot open a temporary file to capture the standard error in: %s",
-                qPrintable(file_.errorString()));
+            qFatal(
+                "cannot open a temporary file to capture the standard error in: %s", qPrintable(file_.errorString()));
         std::fflush(stderr);
         saved_ = dup(2);
         dup2(file_.handle(), 2);
@@ -775,24 +775,31 @@ private slots:
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("platform");
         QTest::newRow("none") << QStringList{"--frobnicate", "x"} << "xcb" << nothing;
-        QTest::newRow("value apart") << QStringList{"-platform", "wayland"} << "xcb" << "wayland";
-        QTest::newRow("two dashes") << QStringList{"--platform", "wayland"} << "xcb" << "wayland";
+        QTest::newRow("value apart") << QStringList{"-platform", "wayland"} << "xcb"
+                                     << "wayland";
+        QTest::newRow("two dashes") << QStringList{"--platform", "wayland"} << "xcb"
+                                    << "wayland";
         QTest::newRow("value after =") << QStringList{"-platform=wayland"} << "xcb" << nothing;
         QTest::newRow("two dashes, value after =") << QStringList{"--platform=wayland"} << "xcb" << nothing;
         QTest::newRow("three dashes") << QStringList{"---platform", "wayland"} << "xcb" << nothing;
         QTest::newRow("no value") << QStringList{"-platform"} << "xcb" << nothing;
-        QTest::newRow("empty value") << QStringList{"-platform", ""} << "xcb" << "";
-        QTest::newRow("the last counts") << QStringList{"-platform", "a", "-platform", "b"} << "xcb" << "b";
-        QTest::newRow("a value like an option") << QStringList{"-platform", "-platform", "x"} << "xcb" << "-platform";
+        QTest::newRow("empty value") << QStringList{"-platform", ""} << "xcb"
+                                     << "";
+        QTest::newRow("the last counts") << QStringList{"-platform", "a", "-platform", "b"} << "xcb"
+                                         << "b";
+        QTest::newRow("a value like an option") << QStringList{"-platform", "-platform", "x"} << "xcb"
+                                                << "-platform";
         QTest::newRow("value of another option") << QStringList{"-qwindowtitle", "-platform", "x"} << "xcb" << nothing;
         QTest::newRow("another option, two dashes")
             << QStringList{"--platformtheme", "-platform", "x"} << "wayland" << nothing;
         QTest::newRow("X11 name of an option on X11") << QStringList{"-title", "-platform", "x"} << "xcb" << nothing;
-        QTest::newRow("X11 name of an option elsewhere")
-            << QStringList{"-title", "-platform", "x"} << "wayland;xcb" << "x";
+        QTest::newRow("X11 name of an option elsewhere") << QStringList{"-title", "-platform", "x"} << "wayland;xcb"
+                                                         << "x";
         QTest::newRow("X11 chosen on the command line")
-            << QStringList{"-platform", "xcb", "-geometry", "-platform", "x"} << "wayland" << "xcb";
-        QTest::newRow("no end of options") << QStringList{"--", "-platform", "x"} << "xcb" << "x";
+            << QStringList{"-platform", "xcb", "-geometry", "-platform", "x"} << "wayland"
+            << "xcb";
+        QTest::newRow("no end of options") << QStringList{"--", "-platform", "x"} << "xcb"
+                                           << "x";
         QTest::newRow("not options") << QStringList{"-platforms", "x", "platform", "y", "-"} << "xcb" << nothing;
     }
     void platformOption()
@@ -828,8 +835,8 @@ private slots:
         QTest::newRow("argument with =") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform=xcb"}
                                          << "wayland;xcb";
         QTest::newRow("argument with two dashes and =") << "DISPLAY=:0" << QStringList{"--platform=wayland"} << "xcb";
-        QTest::newRow("argument without its value") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform"}
-                                                    << "wayland;xcb";
+        QTest::newRow("argument without its value")
+            << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platform"} << "wayland;xcb";
         QTest::newRow("argument as another option's value")
             << "DISPLAY=:0" << QStringList{"-title", "-platform", "wayland"} << "xcb";
         QTest::newRow("other arguments") << "WAYLAND_DISPLAY=wayland-0" << QStringList{"-platforms", "x"}
@@ -880,14 +887,18 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString wlFailed = "Failed to create wl_display (No such file or directory)";
         QTest::newRow("X display with no server")
-            << "DISPLAY=:917" << "could not connect to display :917"
+            << "DISPLAY=:917"
+            << "could not connect to display :917"
             << "cannot open the X display \":917\": no X server answers there, or the name is malformed";
         QTest::newRow("X display malformed")
-            << "DISPLAY=garbage::x" << "could not connect to display garbage::x "
+            << "DISPLAY=garbage::x"
+            << "could not connect to display garbage::x "
             << "cannot open the X display \"garbage::x\": no X server answers there, or the name is malformed";
-        QTest::newRow("X display empty") << "DISPLAY=" << "could not connect to display "
+        QTest::newRow("X display empty") << "DISPLAY="
+                                         << "could not connect to display "
                                          << "no display to open a window on (DISPLAY is empty)";
-        QTest::newRow("X display not set") << "" << "could not connect to display"
+        QTest::newRow("X display not set") << ""
+                                           << "could not connect to display"
                                            << "no display to open a window on (DISPLAY is not set)";
         QTest::newRow("Wayland display named")
             << "WAYLAND_DISPLAY=ivrandel-none" << wlFailed
@@ -897,10 +908,12 @@ private slots:
         QTest::newRow("Wayland display empty")
             << "WAYLAND_DISPLAY=" << wlFailed
             << "cannot connect to the Wayland display \"wayland-0\": no compositor answers there";
-        QTest::newRow("another failure") << "DISPLAY=:0" << "Could not find the Qt platform plugin \"x\" in \"\""
+        QTest::newRow("another failure") << "DISPLAY=:0"
+                                         << "Could not find the Qt platform plugin \"x\" in \"\""
                                          << "";
-        QTest::newRow("the words within another message")
-            << "DISPLAY=:0" << "qt.qpa: could not connect to display :0" << "";
+        QTest::newRow("the words within another message") << "DISPLAY=:0"
+                                                          << "qt.qpa: could not connect to display :0"
+                                                          << "";
     }
     void displayFailure()
     {
@@ -926,13 +939,14 @@ private slots:
         QTest::newRow("unlimited") << unlimited << unlimited << int(detail::Verdict::enough) << quint64(0);
         QTest::newRow("raised to the generous figure")
             << quint64(8) << quint64(524288) << int(detail::Verdict::raise) << quint64(1024);
-        QTest::newRow("raised under no hard limit") << quint64(8) << unlimited << int(detail::Verdict::raise)
-                                                    << quint64(1024);
+        QTest::newRow("raised under no hard limit")
+            << quint64(8) << unlimited << int(detail::Verdict::raise) << quint64(1024);
         QTest::newRow("raised as far as the hard limit")
             << quint64(8) << quint64(100) << int(detail::Verdict::raise) << quint64(100);
         QTest::newRow("raised to the need exactly")
             << quint64(39) << quint64(40) << int(detail::Verdict::raise) << quint64(40);
-        QTest::newRow("hard limit one short") << quint64(8) << quint64(39) << int(detail::Verdict::decline) << quint64(0);
+        QTest::newRow("hard limit one short")
+            << quint64(8) << quint64(39) << int(detail::Verdict::decline) << quint64(0);
         QTest::newRow("both low") << quint64(4) << quint64(4) << int(detail::Verdict::decline) << quint64(0);
     }
     void limitVerdicts()

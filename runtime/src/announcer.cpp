@@ -178,7 +178,10 @@ public:
         QObject* key = w;
         if (watched_.emplace(key, w).second) {
             w->installEventFilter(this);
-            connect(w, &QObject::destroyed, this, [this, key] { watched_.erase(key); opening_.erase(key); });
+            connect(w, &QObject::destroyed, this, [this, key] {
+                watched_.erase(key);
+                opening_.erase(key);
+            });
             // Asked about as it shows: its show event has passed already.
             if (w->isVisible())
                 opening_.insert(key);

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "runtime/src/drawing.h"
-#include "runtime/src/resources.h"
 #include "runtime/src/pixels.h"
+#include "runtime/src/resources.h"
 
 namespace forms::detail {
 

@@ -21,8 +21,8 @@ struct Needs {
 };
 
 // The program's own needs: measured on X11 and on Wayland with the bridge to assistive technology
-// on, with a margin (the figures are in limits.cpp, the address space in the platform's files). An address-sanitized build reserves terabytes
-// of memory for its shadow and cannot run under any limit on address space or data: it checks
+// on, with a margin (the figures are in limits.cpp, the address space in the platform's files). An address-sanitized
+// build reserves terabytes of memory for its shadow and cannot run under any limit on address space or data: it checks
 // descriptors only.
 Needs programNeeds();
 

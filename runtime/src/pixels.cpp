@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <cmath>
 
-
 // Pictures on screens that scale their pixels. Places stay in logical pixels; a picture's
 // rectangle has each edge on the device pixel nearest to it (the next one where it falls half
 // way, as Qt rounds), and its rendition fills it from its top-left corner. Its catches are

@@ -6,8 +6,8 @@
 #include "runtime/form.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
-#include "runtime/src/resources.h"
 #include "runtime/src/pixels.h"
+#include "runtime/src/resources.h"
 #include "runtime/src/surface.h"
 
 namespace forms::detail {

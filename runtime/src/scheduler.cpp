@@ -7,8 +7,8 @@
 
 #include "runtime/controls.h"
 #include "runtime/src/alarm/alarm.h"
-#include "runtime/src/dispatch.h"
 #include "runtime/src/controls_widgets.h"
+#include "runtime/src/dispatch.h"
 #include "runtime/src/surface.h"
 #include "runtime/testing.h"
 

@@ -12,10 +12,10 @@
 #include "runtime/src/drawing.h"
 #include "runtime/src/form_window.h"
 #include "runtime/src/native.h"
-#include "runtime/src/places.h"
-#include "runtime/src/resources.h"
 #include "runtime/src/pixels.h"
+#include "runtime/src/places.h"
 #include "runtime/src/pointer.h"
+#include "runtime/src/resources.h"
 #include "runtime/src/surface.h"
 #include "runtime/src/text.h"
 

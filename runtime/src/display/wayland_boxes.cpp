@@ -71,13 +71,13 @@ struct Buffer {
         }
         // QImage's RGB32 is the compositor's XRGB8888 on a little-endian machine.
         for (int y = 0; y < image.height(); ++y)
-            std::memcpy(static_cast<char*>(memory) + size_t(y) * size_t(stride), image.constScanLine(y), size_t(stride));
+            std::memcpy(
+                static_cast<char*>(memory) + size_t(y) * size_t(stride), image.constScanLine(y), size_t(stride));
         munmap(memory, bytes);
         wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, int32_t(bytes));
         close(fd);
         auto* b = new Buffer;
-        b->buffer
-            = wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(), stride, WL_SHM_FORMAT_XRGB8888);
+        b->buffer = wl_shm_pool_create_buffer(pool, 0, image.width(), image.height(), stride, WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         static const wl_buffer_listener listener = {
             .release =

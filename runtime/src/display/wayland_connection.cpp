@@ -44,7 +44,8 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && version >= 4)
         c->compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0)
-        c->subcompositor = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+        c->subcompositor
+            = static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     else if (std::strcmp(interface, wl_shm_interface.name) == 0)
         c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {

@@ -14,8 +14,8 @@
 // exposed, resized or repainted, before the toolkit paints it.
 
 #include <QEvent>
-#include <QWidget>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 #include <cstdio>
 #include <utility>

@@ -134,8 +134,8 @@ public:
         // The toolkit reads the pointer through the X input extension (version 2) where the
         // server has it, and through core events elsewhere: both are read.
         const char name[] = "XInputExtension";
-        xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-            connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
+        xcb_query_extension_reply_t* reply
+            = xcb_query_extension_reply(connection, xcb_query_extension(connection, std::strlen(name), name), nullptr);
         if (reply && reply->present)
             inputOpcode_ = reply->major_opcode;
         std::free(reply);
