@@ -60,6 +60,10 @@ class WaylandSession(session.Session):
         # The program sees a Wayland session only: were it to open an X window, the test would
         # not find it.
         self.program_env.pop("DISPLAY")
+        # In the address-sanitized build: the graphics library's leak as it starts for the
+        # toolkit's title bars (tools/lsan.supp) is named only by full unwinding.
+        if "ASAN_OPTIONS" in self.program_env:
+            self.program_env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         self.serve(self.KIND[1], lambda log: self.start_compositor(socket, log), self.desktop_shown, pause=0.1)
         self.enter()
 
