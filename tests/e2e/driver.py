@@ -110,9 +110,19 @@ class X11Program(Program):
         return self.s.wait_window("à propos de...")
 
     def close(self, window):
-        """Closes a window as a player does, through the window manager (alt+F4)."""
-        self.s.activate(window)
-        self.s.key("alt+F4")
+        """Closes a window as a player does, through the window manager (alt+F4), once it has the
+        focus. openbox may still lose the key while it moves the focus (seen in the sanitized build
+        on a loaded machine: "Gagné!" stayed, the welcome window never came): a window still there
+        a while later gets the key again, as a player would press it again."""
+        for _ in range(2):
+            self.s.activate(window)
+            self.s.wait(lambda: self.s.active_window() == window, 10, f"window {window} did not take the focus")
+            self.s.key("alt+F4")
+            if within(lambda: not self.exists(window), 5):
+                return
+
+    def exists(self, window):
+        return bool(self.s.run(["xdotool", "getwindowname", str(window)]))
 
 
 # The windows that the tests look for: a picture of each, where it stands in the window's client
