@@ -16,6 +16,8 @@ say() { echo "windows: $*" >&2; }
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
 host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 [ -n "$version" ] || { say "qt6-base-dev-tools is not installed: no host Qt to build with"; exit 1; }
+# Debian keeps the host Qt's CMake packages in its multiarch folder.
+host_cmake=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/cmake
 
 # What the Qt for Windows is made of; anything else it does not depend on.
 # - Widgets, Test (the unit tests) and the windows platform, with the offscreen and minimal
@@ -71,7 +73,8 @@ src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -d "$src" ] || { say "the qtbase source did not unpack in $work"; exit 1; }
 
 if ! cmake -G Ninja -S "$src" -B "$work/build" \
-     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DCMAKE_INSTALL_PREFIX="$prefix" \
+     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
+     -DCMAKE_INSTALL_PREFIX="$prefix" \
      "${options[@]}" >"$work/configure.log" 2>&1; then
   tail -n 40 "$work/configure.log" >&2
   say "configuring Qt failed (log: $work/configure.log)"
