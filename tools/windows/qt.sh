@@ -67,10 +67,17 @@ work=$cache/work-$recipe
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 say "building Qt for Windows from Debian's qtbase $version into $prefix (once; about 15 minutes on 2 cores)"
-(cd "$work" && apt-get source -qq "qt6-base=$version" >"$work/source.log" 2>&1) \
-  || { tail -n 20 "$work/source.log" >&2; say "apt-get source qt6-base=$version failed (is there a deb-src entry?)"; exit 1; }
-src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-[ -d "$src" ] || { say "the qtbase source did not unpack in $work"; exit 1; }
+# The source package is kept beside the Qt built from it, for a rebuild with other options.
+sources=$cache/source
+dsc=$sources/qt6-base_${version#*:}.dsc
+if [ ! -f "$dsc" ]; then
+  mkdir -p "$sources"
+  (cd "$sources" && apt-get source -qq --download-only "qt6-base=$version" >"$sources/download.log" 2>&1) \
+    || { tail -n 20 "$sources/download.log" >&2; say "apt-get source qt6-base=$version failed (is there a deb-src entry?)"; exit 1; }
+fi
+src=$work/qtbase
+dpkg-source -x "$dsc" "$src" >"$work/source.log" 2>&1 \
+  || { tail -n 20 "$work/source.log" >&2; say "the qtbase source did not unpack from $dsc"; exit 1; }
 
 if ! cmake -G Ninja -S "$src" -B "$work/build" \
      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
