@@ -923,7 +923,7 @@ private slots:
     {
         if (detail::defaultPlatform() != "windows")
             QSKIP("these are Windows' answers (platform/windows.cpp); this build's system has its own");
-        const Session session("", {});
+        Session session("", {});
         QCOMPARE(answer(detail::platformFor(session.argc(), session.argv(), session.env())), nothing);
         QVERIFY(!detail::missingDisplay(session.argc(), session.argv(), session.env()));
         const std::string notFound = detail::displayFailure(
