@@ -55,7 +55,7 @@ configure() {
     -DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)/cmake" \
     -DIVRANDEL_WERROR=ON \
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/wine" >"$build.configure.log" 2>&1 \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$root/tools/windows/run_test.sh" >"$build.configure.log" 2>&1 \
     || { tail -n 40 "$build.configure.log"; return 1; }
 }
 compile() {
