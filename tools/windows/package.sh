@@ -44,6 +44,8 @@ while [ ${#queue[@]} -gt 0 ]; do
     key=${dll,,}
     [ -n "${seen[$key]:-}" ] && continue
     seen[$key]=1
+    # An API set names no file: Windows' loader maps it to its own DLLs.
+    case $key in api-ms-win-* | ext-ms-win-*) continue ;; esac
     found=""
     for folder in "${search[@]}"; do
       [ -f "$folder/$dll" ] && { found=$folder/$dll; break; }
