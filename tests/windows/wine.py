@@ -9,6 +9,7 @@ programs find their DLLs through WINEPATH; each session starts Wine's server afr
 display and ends it with the session, so that no Windows process outlives its test."""
 
 import os
+import re
 import subprocess
 import sys
 
@@ -39,16 +40,24 @@ class WineSession(x11.X11Session):
         assert not limits, "Windows has no resource limits to set"
         return super().start("wine", env=env, args=(binary, *args))
 
-    def windows(self, title):
-        """The program's shown windows of that title: those of its class, whoever's process id
-        they carry."""
-        argv = ["xdotool", "search", "--all", "--onlyvisible", "--name", f"^{title}$", "--class", f"^{CLASS}$"]
+    def search(self, field, pattern):
+        """The shown windows whose title or class (field: --name or --class) matches the pattern.
+        A window that goes while xdotool walks the tree makes it fail with an X error: then it
+        walks it again."""
+        argv = ["xdotool", "search", "--onlyvisible", field, pattern]
         for _ in range(5):
             done = subprocess.run(argv, env=self.env, capture_output=True, text=True)
             if not done.stderr.strip():
                 break
             self.say(f"xdotool search: {done.stderr.strip()}")
         return [int(w) for w in done.stdout.split()]
+
+    def windows(self, title):
+        """The program's shown windows of that title: those of its class, whoever's process id
+        they carry. xdotool matches one pattern a search: the two searches' common windows."""
+        titled = self.search("--name", f"^{re.escape(title)}$")
+        ours = set(self.search("--class", f"^{re.escape(CLASS)}$")) if titled else set()
+        return [w for w in titled if w in ours]
 
     def stop_program(self):
         super().stop_program()
