@@ -5,6 +5,8 @@
 ; uninstaller, registered among the user's installed programs. /S installs silently.
 
 Unicode true
+; A 64-bit installer, as the game is: it runs where the game runs, without 32-bit support.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
