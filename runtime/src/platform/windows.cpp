@@ -71,8 +71,9 @@ void tellStartFailure(std::string_view program, std::string_view line)
     std::fprintf(stderr, "%.*s: %.*s\n", int(program.size()), program.data(), int(line.size()), line.data());
     std::fflush(stderr);
     // The standard error of a program with windows goes nowhere on Windows: the player reads the
-    // line in a box titled with the program's name.
-    MessageBoxW(nullptr, wide(line).c_str(), wide(program).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    // same line in a box titled with the program's name.
+    const std::string said = std::string(program) + ": " + std::string(line);
+    MessageBoxW(nullptr, wide(said).c_str(), wide(program).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 } // namespace forms::detail
