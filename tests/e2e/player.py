@@ -101,9 +101,7 @@ class Digits:
     also drawn four times as large at four offsets and shrunk back, for a glyph at 0, 1/4, 1/2
     and 3/4 of a pixel."""
 
-    # The font the program draws the label with: Liberation Sans on Linux; where the program runs
-    # with other fonts (under Wine, its own "MS Sans Serif"), E2E_SCORE_FONT names that one.
-    FONT = os.environ.get("E2E_SCORE_FONT") or "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
+    FONT = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
     CHARACTERS = "0123456789-"
 
     def __init__(self, size=32, height=SCORE_BOX[3]):
