@@ -844,6 +844,8 @@ private slots:
     }
     void platformChoice()
     {
+        if (detail::defaultPlatform() != "xcb")
+            QSKIP("these are a Unix desktop's answers (platform/unix.cpp); this build's system has its own");
         QFETCH(QString, environment);
         QFETCH(QStringList, arguments);
         QFETCH(QString, platform);
@@ -870,6 +872,8 @@ private slots:
     }
     void missingDisplay()
     {
+        if (detail::defaultPlatform() != "xcb")
+            QSKIP("these are a Unix desktop's answers (platform/unix.cpp); this build's system has its own");
         QFETCH(QString, environment);
         QFETCH(QStringList, arguments);
         QFETCH(QString, reason);
@@ -917,11 +921,29 @@ private slots:
     }
     void displayFailure()
     {
+        if (detail::defaultPlatform() != "xcb")
+            QSKIP("these are a Unix desktop's answers (platform/unix.cpp); this build's system has its own");
         QFETCH(QString, environment);
         QFETCH(QString, message);
         QFETCH(QString, reason);
         const Session session(environment, {});
         QCOMPARE(QString::fromStdString(detail::displayFailure(message.toStdString(), session.env())), reason);
+    }
+
+    // On Windows the toolkit starts its own platform, on the desktop that every session has; what
+    // fails there is the platform's plugin, which a damaged copy of the game lacks.
+    void windowsAnswers()
+    {
+        if (detail::defaultPlatform() != "windows")
+            QSKIP("these are Windows' answers (platform/windows.cpp); this build's system has its own");
+        Session session("", {});
+        QCOMPARE(answer(detail::platformFor(session.argc(), session.argv(), session.env())), nothing);
+        QVERIFY(!detail::missingDisplay(session.argc(), session.argv(), session.env()));
+        const std::string notFound = detail::displayFailure(
+            "Could not find the Qt platform plugin \"windows\" in \"\"", session.env());
+        QVERIFY2(notFound.find("platforms\\qwindows.dll") != std::string::npos, notFound.c_str());
+        QCOMPARE(detail::displayFailure("qt.qpa: could not connect to display :0", session.env()), std::string());
+        QVERIFY(!detail::checkLimits(detail::programNeeds()));
     }
 
     // What a resource limit calls for, against a need of 40 with 1024 as the generous figure: a

@@ -34,48 +34,14 @@ done
 commit=$(git -C "$root" rev-parse HEAD)
 [ -z "$(git -C "$root" status --porcelain)" ] || say "the work tree has uncommitted changes: they are not in the run"
 
-# The suites of each release's image: the release, its updates and its security updates; testing
-# has only itself. Testing's release file may be past its valid-until date on a mirror, and an
-# older debootstrap has no script named after it: sid's makes the same system.
-suites="$release $release-updates"
-security="$release-security"
-script=()
-apt_conf=""
-if [ "$release" = forky ]; then
-  suites=$release
-  security=""
-  script=(/usr/share/debootstrap/scripts/sid)
-  apt_conf='Acquire::Check-Valid-Until "false";'
-fi
-
-base=$cache/$release
-if [ ! -f "$base/.complete" ]; then
-  say "making a minbase Debian $release in $base (once)"
-  rm -rf "$base"
-  mkdir -p "$cache"
-  debootstrap --variant=minbase "$release" "$base" "$mirror" "${script[@]}" \
-    >"$cache/debootstrap-$release.log" 2>&1 \
-    || { tail -n 20 "$cache/debootstrap-$release.log" >&2; say "debootstrap failed (log: $cache/debootstrap-$release.log)"; exit 1; }
-  # No machine id: debootstrap leaves an empty file, as a container image does.
-  rm -f "$base/etc/apt/sources.list" "$base/etc/machine-id" "$base/var/lib/dbus/machine-id"
-  {
-    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$mirror" "$suites"
-    if [ -n "$security" ]; then
-      printf '\nTypes: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-        "${mirror%/debian}/debian-security" "$security"
-    fi
-  } >"$base/etc/apt/sources.list.d/debian.sources"
-  [ -z "$apt_conf" ] || echo "$apt_conf" >"$base/etc/apt/apt.conf.d/99valid-until"
-  touch "$base/.complete"
-fi
+# shellcheck source=tools/debian_system.sh
+source "$root/tools/debian_system.sh"
+make_debian_base "$release" "$cache/$release" "$mirror"
 
 run=$cache/run-$release-$(date +%Y%m%d-%H%M%S)-${commit:0:7}
 mounted=()
 cleanup() {
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount -l "${mounted[i]}" 2>/dev/null || true
-  done
+  unmount_system
   if [ "$keep" = false ]; then
     # The log is kept beside the copies, and what the end-to-end tests that failed kept (their
     # screenshots and logs of moves); the copy itself is some gigabytes once installed.
@@ -91,33 +57,12 @@ cleanup() {
 trap cleanup EXIT
 
 say "copying the base system to $run"
-cp -a "$base" "$run"
+cp -a "$cache/$release" "$run"
 cp /etc/resolv.conf "$run/etc/resolv.conf"
 git clone -q --no-local "$root" "$run/root/ivrandel"
 git -C "$run/root/ivrandel" checkout -q --detach "$commit"
 
-# What a container has: its own /proc and /sys, and a /dev of its own with the usual devices,
-# pseudo-terminals and a shared memory folder. The devices are the machine's, bound one by one:
-# nothing mounted in the copy reaches the machine's own /dev.
-mount_into() {
-  mount "$@"
-  mounted+=("${*: -1}")
-}
-mount_into -t proc proc "$run/proc"
-mount_into -t sysfs sysfs "$run/sys"
-mount_into -t tmpfs -o mode=0755 tmpfs "$run/dev"
-for device in null zero full random urandom tty; do
-  touch "$run/dev/$device"
-  mount_into --bind "/dev/$device" "$run/dev/$device"
-done
-mkdir "$run/dev/pts" "$run/dev/shm"
-mount_into -t devpts -o newinstance,ptmxmode=0666 devpts "$run/dev/pts"
-ln -s pts/ptmx "$run/dev/ptmx"
-mount_into -t tmpfs -o mode=1777 tmpfs "$run/dev/shm"
-ln -s /proc/self/fd "$run/dev/fd"
-ln -s /proc/self/fd/0 "$run/dev/stdin"
-ln -s /proc/self/fd/1 "$run/dev/stdout"
-ln -s /proc/self/fd/2 "$run/dev/stderr"
+mount_system "$run"
 
 # What the caller chose of the suite goes in with the run; the run inside never starts another.
 passed=(IVRANDEL_FRESH_DEBIAN=$release)

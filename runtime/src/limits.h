@@ -45,7 +45,8 @@ Verdict judge(Limit limit, std::uint64_t need, std::uint64_t generous);
 
 // Checks the limits against the needs, raising soft limits where the hard ones allow. Returns
 // nothing when the program can start, else the one line (without the program's name) that says
-// which limit is too low, its value and what is needed.
+// which limit is too low, its value and what is needed. The system's own part of the runtime
+// (platform/limits_posix.cpp; on Windows, which has no such limits, platform/limits_windows.cpp).
 std::optional<std::string> checkLimits(const Needs& needs);
 
 } // namespace forms::detail

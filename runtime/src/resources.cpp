@@ -50,10 +50,12 @@ QFont font(const Font& f)
     const QString name = qstring(f.name);
     QStringList families{name};
     // The design's fonts fall back to metric-compatible ones, so texts wrap where the layouts
-    // expect them to.
+    // expect them to. MS Sans Serif itself is a font of bitmaps where it is installed (Windows'
+    // own, and Wine's), which the toolkit draws only at the sizes of its bitmaps: a 24-point
+    // score would come out at 8 points. Its scalable successor with the same widths, Microsoft
+    // Sans Serif, stands in for it where it exists (on Windows).
     if (name.compare("MS Sans Serif", Qt::CaseInsensitive) == 0)
-        families << "Liberation Sans"
-                 << "DejaVu Sans";
+        families = {"Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"};
     else if (name.compare("Times New Roman", Qt::CaseInsensitive) == 0)
         families << "Liberation Serif"
                  << "DejaVu Serif";

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -54,7 +53,8 @@ QString explain(const QString& fatal)
     QStringList reasons;
     for (const Held& h : held) {
         QString reason = QString::fromStdString(displayFailure(h.message.toStdString()));
-        if (h.message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
+        // The system's own words for a missing platform come first (on Windows, its plugin).
+        if (reason.isEmpty() && h.message.startsWith(QLatin1String("Could not find the Qt platform plugin"))) {
             reason = QStringLiteral("no such platform \"%1\"%2")
                          .arg(capture(h.message, "Could not find the Qt platform plugin \"([^\"]*)\""),
                              available.isEmpty() ? QString() : QStringLiteral(" (there are: %1)").arg(available));
@@ -79,9 +79,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         held.push_back({type, QByteArray(context.category ? context.category : ""), message});
         return;
     }
-    const QByteArray line = explain(message).toLocal8Bit();
-    std::fprintf(stderr, "%s: %s\n", programName.c_str(), line.constData());
-    std::fflush(stderr);
+    tellStartFailure(programName, explain(message).toStdString());
     // Not abort(): a platform that cannot start is the user's setting, not a crash to dump.
     _exit(1);
 }
@@ -126,14 +124,14 @@ int run(int argc, char** argv, const Project& project)
         return *status;
     // Without a display the toolkit would abort; say so plainly instead.
     if (const auto missing = detail::missingDisplay(argc, argv)) {
-        std::fprintf(stderr, "%.*s: %s.\n", int(project.name.size()), project.name.data(), missing->c_str());
+        detail::tellStartFailure(project.name, *missing + ".");
         return 1;
     }
     // Below the descriptors or the memory that it needs, the toolkit does not say so: it aborts,
     // crashes, hangs, or shows windows that it never paints. The command has checked
     // (runtime/launch.h); this is for the program proper started by itself.
     if (const auto tooLow = detail::checkLimits(detail::programNeeds())) {
-        std::fprintf(stderr, "%.*s: %s\n", int(project.name.size()), project.name.data(), tooLow->c_str());
+        detail::tellStartFailure(project.name, *tooLow);
         return 1;
     }
     detail::choosePlatform(argc, argv);

@@ -1,7 +1,6 @@
 #include "runtime/src/warmup.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QFontMetrics>
 
 #include "runtime/src/display/display.h"
@@ -13,7 +12,7 @@ Warmup::Warmup()
     // Only the platforms of a desktop have a bridge to assistive technology; the offscreen one of
     // the tests has none, and no bus to reach.
     if (display().hasAccessibilityBridge())
-        bus_ = std::thread([] { QDBusConnection::sessionBus(); });
+        bus_ = connectSessionBus();
     // Loading the font also starts the text shaper that measures the menu entries (any text
     // does). The font stays in the toolkit's cache for the window to find.
     const QFontMetrics metrics(QApplication::font("QMenuBar"));

@@ -27,4 +27,8 @@ private:
     std::thread bus_;
 };
 
+// Connects to the session bus on a thread of its own (warmup_bus.cpp). Where the toolkit is built
+// without D-Bus (on Windows), there is no bus to reach and no thread (warmup_no_bus.cpp).
+std::thread connectSessionBus();
+
 } // namespace forms::detail

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +44,10 @@ QByteArray committed(const QString& name)
 // there, otherwise what is missing.
 QString generatorMissing()
 {
+    // The generator is a tool of the Debian machine that builds the game; a Windows build's tests
+    // (under Wine) cannot hand it their folders.
+    if (QSysInfo::kernelType() == QLatin1String("winnt"))
+        return "the generator runs on the Debian machine that builds the game, not on Windows";
     if (!QFile::exists("/usr/bin/python3"))
         return "/usr/bin/python3 is missing, so the generator cannot run";
     if (QProcess::execute("/usr/bin/python3", {"-c", "import PIL"}) != 0)
@@ -599,6 +604,7 @@ private slots:
     void windowIconsComeInSeveralSizes();
     void generatorMakesTheCommittedFiles();
     void generatorMakesTheCommittedIconSet();
+    void windowsIconHoldsTheIconSet();
     void comparisonTellsPicturesApart();
 };
 
@@ -974,6 +980,35 @@ void TestPictures::generatorMakesTheCommittedIconSet()
             unlikeFiles << name + ": " + how;
     QVERIFY2(unlikeFiles.isEmpty(),
         qPrintable("the generator makes another icon set (run it and commit):\n  " + unlikeFiles.join("\n  ")));
+}
+
+// The icon of ivrandel.exe (tools/pictures/make_windows_icon.py): the icon set's own PNG files at
+// the sizes Windows asks for, so that a new drawing of the icon reaches Windows too once the
+// generator has run.
+void TestPictures::windowsIconHoldsTheIconSet()
+{
+    const QByteArray ico = readAll(sourceDir + "/assets/windows/ivrandel.ico");
+    QVERIFY2(ico.size() > 6, "assets/windows/ivrandel.ico is missing or empty");
+    const auto u8 = [&](qsizetype at) { return int(quint8(ico.at(at))); };
+    const auto u16 = [&](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const auto u32 = [&](qsizetype at) { return qint64(u16(at)) | qint64(u16(at + 2)) << 16; };
+    QCOMPARE(u16(0), 0);
+    QCOMPARE(u16(2), 1); // an icon, not a cursor
+    const int count = u16(4);
+    QList<int> sizes;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * i;
+        QVERIFY2(entry + 16 <= ico.size(), "the icon's directory runs past its end");
+        const int side = u8(entry) ? u8(entry) : 256;
+        QCOMPARE(u8(entry + 1) ? u8(entry + 1) : 256, side);
+        const qint64 length = u32(entry + 8), offset = u32(entry + 12);
+        QVERIFY2(offset + length <= ico.size(), qPrintable(QString("the %1-pixel image runs past the end").arg(side)));
+        const QString png = QString("%1/assets/icons/hicolor/%2x%2/apps/example.ivrandel.ivrandel.png").arg(sourceDir).arg(side);
+        QVERIFY2(ico.mid(offset, length) == readAll(png),
+            qPrintable(QString("the %1-pixel image is not the icon set's (run make_windows_icon.py)").arg(side)));
+        sizes << side;
+    }
+    QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
 }
 
 // The comparison of generated files lets through what another release's renderer changes, and

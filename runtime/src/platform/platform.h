@@ -2,10 +2,11 @@
 
 // What the runtime asks of the system it runs on, much of it before the toolkit starts: which
 // windowing platform to ask the toolkit for, the words for a display that cannot be opened, how a
-// window manager steps a window's size, and how much address space the program needs. Each
-// system answers in a file of its own (platform/unix.cpp on an X11 or Wayland desktop,
-// platform/other.cpp elsewhere); the toolkit's own -platform option, the same everywhere, is read
-// in platform/option.cpp. None of it uses the toolkit: the command links it to check the limits.
+// window manager steps a window's size, how much address space the program needs, and where a
+// failed start is told. Each system answers in a file of its own (platform/unix.cpp on an X11 or
+// Wayland desktop, platform/windows.cpp on Windows, platform/other.cpp elsewhere); the toolkit's
+// own -platform option, the same everywhere, is read in platform/option.cpp. None of it uses the
+// toolkit: the command links it to check the limits.
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,5 +55,10 @@ SizeSteps sizeSteps();
 
 // The address space, in bytes, that the program needs to play on this system.
 std::uint64_t addressSpaceNeeded();
+
+// Tells the player why the program does not start, in one line that `program` begins ("Ivrandel:
+// ..."): on the standard error (platform/stderr.cpp), and on Windows in a message box too, since
+// a program with windows has no console there.
+void tellStartFailure(std::string_view program, std::string_view line);
 
 } // namespace forms::detail
