@@ -121,6 +121,14 @@ class X11Program(Program):
             if within(lambda: not self.exists(window), 5):
                 return
 
+    def fills_screen(self, window):
+        """Checks that the window's client area fills the screen below its one title bar."""
+        width, height = self.s.display().width, self.s.display().height
+        title = self.title_bar(window)
+        assert 10 <= title <= 50, f"a title bar of {title} pixels"
+        assert self.s.geometry(window) == (0, title, width, height - title), \
+            f"the client area {self.s.geometry(window)} does not fill the screen below the title bar"
+
     def exists(self, window):
         return bool(self.s.run(["xdotool", "getwindowname", str(window)]))
 

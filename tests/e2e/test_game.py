@@ -30,11 +30,7 @@ def test_game(s, binary):
     game = program.press_start()
     s.screenshot("game")
 
-    width, height = s.display().width, s.display().height
-    title = program.title_bar(game)
-    assert 10 <= title <= 50, f"a title bar of {title} pixels"
-    assert s.geometry(game) == (0, title, width, height - title), \
-        f"the client area {s.geometry(game)} does not fill the screen below the title bar"
+    program.fills_screen(game)
     state = s.run(["xprop", "-id", str(game), "_NET_WM_STATE"])
     assert "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state, state
 

@@ -48,12 +48,15 @@ class X11Session(session.Session):
     def windows(self, title):
         """The program's shown windows of that title: its own client windows, those that carry its
         process id (_NET_WM_PID), not a window manager's frames, which may carry their client's
-        title (mutter's decorations on X11 are windows of another client, mutter-x11-frames). A
-        window that goes while xdotool walks the tree makes it fail with an X error: then it walks
-        it again."""
+        title (mutter's decorations on X11 are windows of another client, mutter-x11-frames)."""
         argv = ["xdotool", "search", "--all", "--onlyvisible", "--name", f"^{title}$"]
         if self.program:
             argv[3:3] = ["--pid", str(self.program.pid)]
+        return self.xdotool_search(argv)
+
+    def xdotool_search(self, argv):
+        """The windows that an xdotool search finds. A window that goes while xdotool walks the
+        tree makes it fail with an X error: then it walks it again."""
         for _ in range(5):
             done = subprocess.run(argv, env=self.env, capture_output=True, text=True)
             if not done.stderr.strip():

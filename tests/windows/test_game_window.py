@@ -35,11 +35,7 @@ def test_game_window(s, binary):
     game = program.press_start()
     s.screenshot("game")
 
-    width, height = s.display().width, s.display().height
-    title = program.title_bar(game)
-    assert 10 <= title <= 50, f"a title bar of {title} pixels"
-    assert s.geometry(game) == (0, title, width, height - title), \
-        f"the client area {s.geometry(game)} does not fill the screen below the title bar"
+    program.fills_screen(game)
 
     # The welcome window and the game window are both titled "Ivrandel"; the game window is the
     # maximised one.

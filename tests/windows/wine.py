@@ -41,16 +41,8 @@ class WineSession(x11.X11Session):
         return super().start("wine", env=env, args=(binary, *args))
 
     def search(self, field, pattern):
-        """The shown windows whose title or class (field: --name or --class) matches the pattern.
-        A window that goes while xdotool walks the tree makes it fail with an X error: then it
-        walks it again."""
-        argv = ["xdotool", "search", "--onlyvisible", field, pattern]
-        for _ in range(5):
-            done = subprocess.run(argv, env=self.env, capture_output=True, text=True)
-            if not done.stderr.strip():
-                break
-            self.say(f"xdotool search: {done.stderr.strip()}")
-        return [int(w) for w in done.stdout.split()]
+        """The shown windows whose title or class (field: --name or --class) matches the pattern."""
+        return self.xdotool_search(["xdotool", "search", "--onlyvisible", field, pattern])
 
     def windows(self, title):
         """The program's shown windows of that title: those of its class, whoever's process id
