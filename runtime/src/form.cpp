@@ -78,7 +78,15 @@ void FormBase::load()
         for (Control* c : controls_)
             detail::realise(*c, *w);
     }
-    const int menuHeight = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
+    const int width = detail::px(layout.width);
+    // The window's layout gives the menu bar its height for the window's width, which is not
+    // always its size hint's (the Windows style adds a row below the bar): it is asked the same.
+    int menuHeight = 0;
+    if (QWidget* bar = w->menuWidget()) {
+        menuHeight = bar->heightForWidth(width);
+        if (menuHeight < 0)
+            menuHeight = bar->sizeHint().height();
+    }
     const qreal ratio = w->devicePixelRatioF();
     // The minimum size that the toolkit gives the window manager is its layout's (the menu bar),
     // which the layout sets as the window is shown; it counts in the window's size (windowExtent).
@@ -86,7 +94,7 @@ void FormBase::load()
     // window manager a base size of -1 (scaled) with it, which openbox takes for none.
     const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
     const detail::SizeSteps steps = detail::sizeSteps();
-    w->resize(detail::windowExtent(detail::px(layout.width), ratio, minimum.width(), steps),
+    w->resize(detail::windowExtent(width, ratio, minimum.width(), steps),
         detail::windowExtent(
             detail::px(layout.height) + menuHeight + w->contentsMargins().top(), ratio, minimum.height(), steps));
 }

@@ -99,7 +99,8 @@ class Digits:
     compared with the digits and the minus sign drawn in the label's font at its size. The
     program places glyphs at fractions of a pixel, which changes their edges: each character is
     also drawn four times as large at four offsets and shrunk back, for a glyph at 0, 1/4, 1/2
-    and 3/4 of a pixel."""
+    and 3/4 of a pixel. Some renderers draw the strokes heavier (DirectWrite under Wine thickens
+    them by about a quarter of a pixel): each of those is also drawn with that much more ink."""
 
     FONT = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
     CHARACTERS = "0123456789-"
@@ -114,9 +115,11 @@ class Digits:
             ImageDraw.Draw(image).text((0, 0), c, font=font, fill=255)
             self.models.append((c, self.tight(image)))
             for quarter in range(4):
-                image = Image.new("L", (8 * size, 4 * height))
-                ImageDraw.Draw(image).text((quarter, 0), c, font=large, fill=255)
-                self.models.append((c, self.tight(image.resize((2 * size, height), Image.BOX))))
+                for stroke in (0, 1):
+                    image = Image.new("L", (8 * size, 4 * height))
+                    ImageDraw.Draw(image).text((quarter + stroke, 0), c, font=large, fill=255,
+                                               stroke_width=stroke, stroke_fill=255)
+                    self.models.append((c, self.tight(image.resize((2 * size, height), Image.BOX))))
         self.known = {}
 
     @staticmethod

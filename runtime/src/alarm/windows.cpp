@@ -27,7 +27,10 @@ public:
         , armed_(-frame)
         , notifier_(timer)
     {
-        QObject::connect(&notifier_, &QWinEventNotifier::activated, [ring = std::move(ring)](HANDLE) { ring(); });
+        QObject::connect(&notifier_, &QWinEventNotifier::activated, [this, ring = std::move(ring)](HANDLE) {
+            if (armed_ >= 0)
+                ring();
+        });
     }
 
     ~WaitableTimerAlarm() override
@@ -53,7 +56,11 @@ public:
 
     void stop() override
     {
+        // Cancelling leaves a timer that rang signalled, and the notifier may have seen it ring
+        // already: the signal is taken here, and a ring that comes after the stop is let go.
+        // Stopped, the alarm rings no more, as a timer file descriptor disarmed.
         CancelWaitableTimer(timer_);
+        WaitForSingleObject(timer_, 0);
         armed_ = -frame_;
     }
 
@@ -61,7 +68,7 @@ private:
     const HANDLE timer_;
     const long long frame_;
     const LONG period_; // in milliseconds, 0 for none
-    long long armed_; // the due time the timer is set for, when it is
+    long long armed_; // the due time the timer is set for, when it is; negative when stopped
     QWinEventNotifier notifier_;
 };
 
