@@ -4,7 +4,6 @@ window_styles.exe); the game starts at "0" and a move onto the target makes it j
 score read "1"."""
 
 import os
-import subprocess
 
 import wine  # first: it puts tests/e2e/ on the path
 
@@ -18,14 +17,7 @@ WS_EX_TOOLWINDOW = 0x00000080
 
 def styles(s, title):
     """The styles of the shown windows of that title: (style, extended style) each."""
-    done = subprocess.run(["wine", os.environ["IVRANDEL_WINDOW_STYLES"]], env=s.env, capture_output=True,
-                          text=True, timeout=60)
-    assert done.returncode == 0, f"window_styles.exe ended with status {done.returncode}: {done.stderr[-1000:]}"
-    found = []
-    for line in done.stdout.splitlines():
-        fields = line.split("\t")
-        if len(fields) == 4 and fields[0] == title:
-            found.append((int(fields[2], 16), int(fields[3], 16)))
+    found = [(style, ex) for shown, _, style, ex, _ in s.shown(os.environ["IVRANDEL_WINDOW_STYLES"]) if shown == title]
     s.say(f"windows titled {title!r}: " + ", ".join(f"{a:08x}/{b:08x}" for a, b in found))
     return found
 

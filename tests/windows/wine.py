@@ -51,6 +51,20 @@ class WineSession(x11.X11Session):
         ours = set(self.search("--class", f"^{re.escape(CLASS)}$")) if titled else set()
         return [w for w in titled if w in ours]
 
+    def shown(self, lister):
+        """The shown top-level Windows windows, as Windows keeps them (lister: window_styles.exe):
+        (title, class, style, extended style, [(child class, child text)]) each."""
+        done = subprocess.run(["wine", lister], env=self.env, capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, f"window_styles.exe ended with status {done.returncode}: {done.stderr[-1000:]}"
+        found = []
+        for line in done.stdout.splitlines():
+            fields = line.split("\t")
+            if len(fields) == 4:
+                found.append((fields[0], fields[1], int(fields[2], 16), int(fields[3], 16), []))
+            elif len(fields) == 3 and fields[0] == "child" and found:
+                found[-1][4].append((fields[1], fields[2]))
+        return found
+
     def stop_program(self):
         super().stop_program()
         wineserver_kill(self.env)

@@ -85,7 +85,8 @@ if [ "$tests" = true ]; then
   kill "$xvfb" 2>/dev/null || true
   step "end-to-end tests under Wine" ctest --test-dir "$build" -L wine --output-on-failure || status=1
   step "a damaged copy under Wine" /usr/bin/python3 "$root/tests/windows/test_badstart.py" \
-    "$root/dist/ivrandel-$version-windows-x64.zip" "$build/badstart-out" || status=1
+    "$root/dist/ivrandel-$version-windows-x64.zip" "$build/tests/windows/window_styles.exe" "$build/badstart-out" \
+    || status=1
   step "the installer under Wine" /usr/bin/python3 "$root/tests/windows/test_installer.py" \
     "$root/dist/ivrandel-$version-setup.exe" "$root/dist/ivrandel-$version-windows-x64.zip" "$build/installer-out" \
     || status=1
