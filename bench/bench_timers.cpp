@@ -14,6 +14,7 @@
 
 #include "bench/bench.h"
 #include "game/jeu.h"
+#include "runtime/src/platform/platform.h"
 
 namespace {
 
@@ -142,12 +143,14 @@ void print(const char* name, const Figures& f, double baseMedian)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    // The system's own platform: X11's on a Unix desktop, which needs its display; Windows'.
+    const std::string_view native = forms::detail::defaultPlatform();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !native.empty()) {
+        if (native == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY")) {
             std::fprintf(stderr, "bench_timers: needs a real display (run it under xvfb-run -a)\n");
             return 1;
         }
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", QByteArray(native.data(), qsizetype(native.size())));
     }
     bench::Session session(argc, argv);
     forms::testing::useManualClock(false);
