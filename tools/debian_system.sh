@@ -2,6 +2,18 @@
 # tools/fresh_debian.sh (a fresh system per run) and tools/windows.sh (one kept for the Windows
 # build). Sourced, not run: it defines functions and uses the caller's `say`.
 
+# Stops unless this is root with debootstrap and git, which making and entering a system need; says
+# when the work tree has changes that `git clone` of HEAD leaves out. Prints HEAD's commit.
+check_host() {
+  local root=$1
+  [ "$(id -u)" -eq 0 ] || { say "debootstrap, chroot and mount need root"; exit 1; }
+  for tool in debootstrap git; do
+    command -v "$tool" >/dev/null || { say "$tool is missing (apt-get install $tool)"; exit 1; }
+  done
+  [ -z "$(git -C "$root" status --porcelain)" ] || say "the work tree has uncommitted changes: they are left out"
+  git -C "$root" rev-parse HEAD
+}
+
 # Makes a minbase Debian `release` (bookworm, trixie or forky) in `base`, once: a base that is
 # complete carries .complete and is left as it is. Its apt sources are the release, its updates
 # and its security updates (testing has only itself). No machine id: debootstrap leaves an empty

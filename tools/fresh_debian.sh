@@ -27,15 +27,9 @@ for arg in "$@"; do
 done
 
 say() { echo "fresh_debian: $*" >&2; }
-[ "$(id -u)" -eq 0 ] || { say "debootstrap, chroot and mount need root"; exit 1; }
-for tool in debootstrap git; do
-  command -v "$tool" >/dev/null || { say "$tool is missing (apt-get install $tool)"; exit 1; }
-done
-commit=$(git -C "$root" rev-parse HEAD)
-[ -z "$(git -C "$root" status --porcelain)" ] || say "the work tree has uncommitted changes: they are not in the run"
-
 # shellcheck source=tools/debian_system.sh
 source "$root/tools/debian_system.sh"
+commit=$(check_host "$root")
 make_debian_base "$release" "$cache/$release" "$mirror"
 
 run=$cache/run-$release-$(date +%Y%m%d-%H%M%S)-${commit:0:7}

@@ -29,12 +29,7 @@ done
 say() { echo "windows: $*" >&2; }
 # shellcheck source=tools/debian_system.sh
 source "$root/tools/debian_system.sh"
-[ "$(id -u)" -eq 0 ] || { say "debootstrap, chroot and mount need root"; exit 1; }
-for tool in debootstrap git; do
-  command -v "$tool" >/dev/null || { say "$tool is missing (apt-get install $tool)"; exit 1; }
-done
-commit=$(git -C "$root" rev-parse HEAD)
-[ -z "$(git -C "$root" status --porcelain)" ] || say "the work tree has uncommitted changes: they are not in the build"
+commit=$(check_host "$root")
 
 started=$(date +%s)
 timed() {
